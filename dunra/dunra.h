@@ -1,0 +1,57 @@
+// Trailing stop lines: a warning line and three stops at a volatility-based
+// distance from the extreme price of the side the market is on.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/bar_series.h"
+#include "range/two_bar_range.h"
+
+namespace dunra {
+
+struct DunraBar : frame::PriceBar {
+    using PriceBar::PriceBar;
+    float extreme = 0.0f;         // anchor price of the lines at this bar
+    float range = 0.0f;           // two-bar range, capped
+    float rangeMean = 0.0f;       // mean of the window's ranges
+    float rangeDeviation = 0.0f;  // population deviation of the window's ranges
+    bool isLong = false;          // lines below the extreme (long) or above (short)
+};
+
+// The value every getter gives where there is no line.
+constexpr float kNoLine = -42.0f;
+
+class Dunra {
+public:
+    Dunra(std::int32_t id, std::int32_t rangeLength, std::int32_t averageLength1,
+          std::int32_t averageLength2, bool flag)
+        : id(id), rangeLength(rangeLength), averageLength1(averageLength1),
+          averageLength2(averageLength2), flag(flag) {}
+    virtual ~Dunra() = default;
+
+    // Stores a bar; bar 1 after later bars restarts the series (see store()).
+    void store(float open, float high, float low, float close, std::int32_t bar);
+
+    // Computes bar n; 1 when its stops are ready, -1 otherwise.
+    std::int32_t calc(std::int32_t n);
+
+    // The line at bar k for multiplier x: below the extreme on the long side,
+    // above it on the short side; kNoLine where the bar has no extreme.
+    float line(std::int32_t k, float x) const;
+
+    const frame::BarSeries<DunraBar>& bars() const { return series; }
+    const range::PriorPrices& prior() const { return prices; }
+
+    const std::int32_t id;
+    const float rangeCapFactor = 1.75f;
+
+private:
+    range::PriorPrices prices;  // lastCalcBar and the prior and captured low and high
+    frame::BarSeries<DunraBar> series;
+    const std::int32_t rangeLength;
+    const std::int32_t averageLength1;
+    const std::int32_t averageLength2;
+    const bool flag;  // kept as given; no computation reads it
+};
+
+}  // namespace dunra

@@ -1,0 +1,91 @@
+// The history of bars an instance has been fed, one heap record per bar in
+// order of arrival.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace frame {
+
+// The prices and bar number every record of the single-precision libraries
+// begins with. Derived records add their fields after these.
+struct PriceBar {
+    float open = 0.0f;
+    float high = 0.0f;
+    float low = 0.0f;
+    float close = 0.0f;
+    std::int32_t bar = 0;
+
+    PriceBar() = default;
+    PriceBar(float o, float h, float l, float c, std::int32_t b)
+        : open(o), high(h), low(l), close(c), bar(b) {}
+
+    void copyPrices(const PriceBar& from) {
+        open = from.open;
+        high = from.high;
+        low = from.low;
+        close = from.close;
+    }
+};
+
+// What storing a bar did with it.
+enum class Stored { Appended, Overwritten, Ignored };
+
+// Record needs a member `bar` and `copyPrices(const Record&)`; a fresh record
+// is passed by value holding the delivered prices and bar number, every
+// derived field zero.
+template <class Record>
+class BarSeries {
+public:
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+
+    // Bounds-checked access by position (0 = first record stored): nullptr
+    // for any position that holds no record.
+    Record* at(std::ptrdiff_t position) const {
+        if (position < 0 || static_cast<std::size_t>(position) >= records_.size()) return nullptr;
+        return records_[static_cast<std::size_t>(position)].get();
+    }
+
+    // The k-th record stored (1-based ordinal), nullptr when there is none.
+    Record* ordinal(std::int64_t k) const { return at(static_cast<std::ptrdiff_t>(k - 1)); }
+
+    Record* last() const { return records_.empty() ? nullptr : records_.back().get(); }
+
+    // Unchecked access for loops whose bounds were checked once.
+    Record& operator[](std::size_t position) const { return *records_[position]; }
+
+    // The common storage rule: bar 1 always appends; otherwise the same bar
+    // number as the last record overwrites its prices (a bar still forming),
+    // a higher one appends (skipped numbers are not filled in) and a lower one
+    // is dropped. A first bar other than 1 starts the series where it is.
+    Stored store(const Record& fresh) {
+        const Record* tail = last();
+        if (fresh.bar == 1 || tail == nullptr || fresh.bar > tail->bar) {
+            append(fresh);
+            return Stored::Appended;
+        }
+        if (fresh.bar == tail->bar) {
+            records_.back()->copyPrices(fresh);
+            return Stored::Overwritten;
+        }
+        return Stored::Ignored;
+    }
+
+    void append(const Record& fresh) {
+        auto record = std::make_unique<Record>(fresh);
+        records_.push_back(std::move(record));
+    }
+
+    // Drops every record from position `keep` on.
+    void truncate(std::size_t keep) {
+        if (keep < records_.size()) records_.resize(keep);
+    }
+
+private:
+    std::vector<std::unique_ptr<Record>> records_;
+};
+
+}  // namespace frame

@@ -1,0 +1,49 @@
+// The helpers every library's exports are written with: build and file an
+// instance, find the instance an export names, and keep every exception
+// inside the library. The host's platform must never see one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "frame/export.h"
+#include "frame/registry.h"
+
+namespace frame {
+
+// INIT: builds the instance with `build` and files it under its identifier.
+// Returns 1, or 0 when the instance could not be built (out of memory); the
+// registry is then unchanged.
+template <class Instance, class Build>
+std::int32_t initInstance(Registry<Instance>& registry, Build&& build) noexcept {
+    try {
+        registry.replace(build());
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+// Every other export: runs `body` on the instance registered under `id`.
+// An unknown identifier gives `missing`; an exception escaping the body gives
+// `failed` (DATA reports 0 when it could not store a bar).
+template <class Instance, class Result, class Body>
+Result withInstance(const Registry<Instance>& registry, std::int32_t id, Result missing,
+                    Result failed, Body&& body) noexcept {
+    try {
+        Instance* instance = registry.find(id);
+        if (instance == nullptr) return missing;
+        return body(*instance);
+    } catch (...) {
+        return failed;
+    }
+}
+
+template <class Instance, class Result, class Body>
+Result withInstance(const Registry<Instance>& registry, std::int32_t id, Result missing,
+                    Body&& body) noexcept {
+    return withInstance(registry, id, missing, missing, std::forward<Body>(body));
+}
+
+}  // namespace frame

@@ -1,0 +1,28 @@
+#include "frame/export.h"
+#include "host/libraries/libraries.h"
+
+namespace host {
+
+const LibrarySpec& fencoSpec() {
+    static const LibrarySpec spec{
+        "fenco",
+        "Fenco",
+        {
+            {"rangeLength", ParamType::Int, "20", "window length of the two-bar range statistics"},
+            {"flag", ParamType::Bool, "0", "stored, read by no computation"},
+        },
+        [](void* fn, const std::vector<Value>& p, std::int32_t id) {
+            using Init = std::int32_t(FRAME_CALL*)(std::int32_t, std::int32_t, std::int32_t);
+            return reinterpret_cast<Init>(fn)(p[0].i, p[1].i, id);
+        },
+        PriceArgs::OpenHighLowClose,
+        {
+            {"Val", ResultType::Float, GetterArgs::BarMultiplierId},
+        },
+        "0,1,2",
+        false,
+    };
+    return spec;
+}
+
+}  // namespace host
