@@ -8,8 +8,11 @@
 # names and nothing else.
 function(add_indicator_library name)
   cmake_parse_arguments(ARG "X64_ONLY" "" "SOURCES" ${ARGN})
-  if(ARG_X64_ONLY AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-    return()
+  if(ARG_X64_ONLY)
+    set_property(GLOBAL APPEND PROPERTY SUITE_X64_ONLY_LIBRARIES ${name})
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      return()
+    endif()
   endif()
 
   set(list_file ${CMAKE_CURRENT_SOURCE_DIR}/exports.txt)

@@ -1,0 +1,31 @@
+// fenco: nanoseconds per bar for DATA + CALC + three thresholds, and bytes
+// held per stored bar.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "frame/export.h"
+
+FRAME_EXPORT std::int32_t FRAME_CALL Fenco_INIT(std::int32_t, std::int32_t, std::int32_t);
+FRAME_EXPORT std::int32_t FRAME_CALL Fenco_DATA(float, float, float, float, std::int32_t, std::int32_t);
+FRAME_EXPORT std::int32_t FRAME_CALL Fenco_CALC(std::int32_t, std::int32_t);
+FRAME_EXPORT float FRAME_CALL Fenco_Val(std::int32_t, float, std::int32_t);
+
+static void BM_Fenco(benchmark::State& state) {
+    const auto bars = bench::randomWalk(static_cast<std::size_t>(state.range(0)));
+    std::size_t bytesPerBar = 0;
+    for (auto _ : state) {
+        Fenco_INIT(20, 0, 1);
+        const std::size_t before = bench::heapBytes();
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            const auto b = static_cast<std::int32_t>(i + 1);
+            Fenco_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, 1);
+            benchmark::DoNotOptimize(Fenco_CALC(b, 1));
+            benchmark::DoNotOptimize(Fenco_Val(b, 0.0f, 1) + Fenco_Val(b, 1.0f, 1) + Fenco_Val(b, 2.0f, 1));
+        }
+        bytesPerBar = (bench::heapBytes() - before) / bars.size();
+    }
+    state.counters["ns_per_bar"] = benchmark::Counter(static_cast<double>(bars.size()) * state.iterations(),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["bytes_per_bar"] = static_cast<double>(bytesPerBar);
+}
+BENCHMARK(BM_Fenco)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,30 @@
+// The fenco export table.
+#include "fenco/fenco.h"
+#include "frame/exports.h"
+
+using fenco::Fenco;
+
+namespace {
+frame::Registry<Fenco> registry;
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Fenco_INIT(std::int32_t rangeLength, std::int32_t flag, std::int32_t id) {
+    return frame::initInstance(registry, [&] { return std::make_unique<Fenco>(id, rangeLength, frame::boolArg(flag)); });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Fenco_DATA(float open, float high, float low, float close,
+                                                std::int32_t bar, std::int32_t id) {
+    return frame::withInstance(registry, id, -1, 0, [&](Fenco& f) {
+        f.store(open, high, low, close, bar);
+        return 1;
+    });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Fenco_CALC(std::int32_t bar, std::int32_t id) {
+    return frame::withInstance(registry, id, -1, [&](Fenco& f) { return f.calc(bar); });
+}
+
+FRAME_EXPORT float FRAME_CALL Fenco_Val(std::int32_t bar, float multiplier, std::int32_t id) {
+    return frame::withInstance(registry, id, fenco::kNoThreshold,
+                               [&](const Fenco& f) { return f.threshold(bar, multiplier); });
+}

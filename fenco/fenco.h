@@ -1,0 +1,51 @@
+// Range thresholds: the mean of a two-bar price range over a window plus a
+// caller-chosen multiple of its standard deviation.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/bar_series.h"
+#include "range/two_bar_range.h"
+
+namespace fenco {
+
+struct FencoBar : frame::PriceBar {
+    using PriceBar::PriceBar;
+    float range = 0.0f;           // two-bar range, capped
+    float rangeMean = 0.0f;       // mean of the window's ranges (uncapped current range)
+    float rangeDeviation = 0.0f;  // population deviation of the window's ranges
+};
+
+// Fenco_Val for an unknown identifier or a bar with no record.
+constexpr float kNoThreshold = -1.0f;
+
+class Fenco {
+public:
+    Fenco(std::int32_t id, std::int32_t rangeLength, bool flag)
+        : id(id), rangeLength(rangeLength), flag(flag) {}
+    virtual ~Fenco() = default;
+
+    void store(float open, float high, float low, float close, std::int32_t bar) {
+        series.store(FencoBar(open, high, low, close, bar));
+    }
+
+    // Computes bar n; 1 when its statistics are ready, -1 otherwise.
+    std::int32_t calc(std::int32_t n);
+
+    // x times the deviation plus the mean at bar k (0 before the statistics run).
+    float threshold(std::int32_t k, float x) const;
+
+    const frame::BarSeries<FencoBar>& bars() const { return series; }
+    const range::PriorPrices& prior() const { return prices; }
+
+    const std::int32_t id;
+    const float rangeCapFactor = 1.75f;
+
+private:
+    range::PriorPrices prices;  // lastCalcBar and the prior and captured low and high
+    frame::BarSeries<FencoBar> series;
+    const std::int32_t rangeLength;
+    const bool flag;  // kept as given; no computation reads it
+};
+
+}  // namespace fenco

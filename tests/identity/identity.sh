@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# identity.sh <native-bin> <win64-bin> <win32-bin> <runs-file> <price-file> <work-dir>
+# Runs the host simulator over the price file for every line of the runs file
+# natively, as the Windows x86-64 build under 64-bit Wine and (where the
+# library has one) as the Windows x86 build under 32-bit Wine; the outputs must
+# be byte-identical.
+set -uo pipefail
+native=$1 win64=$2 win32=$3 runs=$4 prices=$5 work=$6
+
+wine64=$(command -v wine64 || { [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/wine64; } || true)
+wine32=$( { [ -x /usr/lib/wine/wine ] && echo /usr/lib/wine/wine; } || true)
+[ -n "$wine64" ] || { echo "64-bit Wine not found: install the Debian packages wine and wine64"; exit 1; }
+[ -n "$wine32" ] || { echo "32-bit Wine not found: run dpkg --add-architecture i386, apt-get update, then install wine32:i386"; exit 1; }
+
+mkdir -p "$work"
+cp "$prices" "$work/prices.csv"
+cd "$work" || exit 1
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+[ -d "$WINEPREFIX" ] || "$wine64" wineboot --init >/dev/null 2>&1
+
+failed=0 count=0
+while read -r lib builds args; do
+  case "$lib" in ''|'#'*) continue ;; esac
+  count=$((count + 1))
+  tag="run$count-$lib"
+  # shellcheck disable=SC2086
+  "$native/hostsim" "$lib" --prices prices.csv --out "$tag.linux.csv" $args || { echo "FAIL $tag: native run"; failed=1; continue; }
+  # shellcheck disable=SC2086
+  "$wine64" "$win64/hostsim.exe" "$lib" --prices prices.csv --out "$tag.win64.csv" $args </dev/null
+  cmp -s "$tag.linux.csv" "$tag.win64.csv" || { echo "FAIL $tag ($args): Windows x86-64 differs from Linux"; failed=1; }
+  if [ "$builds" = all ]; then
+    # shellcheck disable=SC2086
+    "$wine32" "$win32/hostsim.exe" "$lib" --prices prices.csv --out "$tag.win32.csv" $args </dev/null
+    cmp -s "$tag.linux.csv" "$tag.win32.csv" || { echo "FAIL $tag ($args): Windows x86 differs from Linux"; failed=1; }
+  fi
+  echo "$tag ($builds builds, $args): $(($(wc -l < "$tag.linux.csv") - 1)) bars"
+done < "$runs"
+[ "$count" -gt 0 ] || { echo "no runs in $runs"; exit 1; }
+exit $failed
