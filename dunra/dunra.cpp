@@ -16,18 +16,20 @@ float closeAverage(const frame::BarSeries<DunraBar>& series, std::int64_t n, std
 
 void Dunra::store(float open, float high, float low, float close, std::int32_t bar) {
     const DunraBar fresh(open, high, low, close, bar);
-    const DunraBar* tail = series.last();
-    // Bar 1 while the last record is a later bar: the host started the
-    // series again. Only the first record stays, renewed with the new prices
-    // and cleared results; the prior and captured prices and lastCalcBar are
-    // kept. Bar 1 while the last record is bar 1 is that bar still forming and
-    // overwrites its prices, as the common rule does.
-    if (bar == 1 && tail != nullptr && tail->bar > 1) {
+    DunraBar* tail = series.last();
+    if (tail == nullptr || bar > tail->bar) {
+        series.append(fresh);
+    } else if (bar == tail->bar) {
+        // The bar is still forming (bar 1 included): only its prices change.
+        tail->copyPrices(fresh);
+    } else if (bar == 1) {
+        // The host started its bars again: only the first record stays,
+        // renewed with the new prices and cleared results. The prior and
+        // captured prices and lastCalcBar are kept.
         series.truncate(1);
         series[0] = fresh;
-        return;
     }
-    series.store(fresh);
+    // Any other older bar is dropped.
 }
 
 std::int32_t Dunra::calc(std::int32_t n) {

@@ -29,7 +29,9 @@ public:
           averageLength2(averageLength2), flag(flag) {}
     virtual ~Dunra() = default;
 
-    // Stores a bar; bar 1 after later bars restarts the series (see store()).
+    // Stores a bar: a new bar number appends, the same one overwrites the
+    // last record's prices (bar 1 too), bar 1 after later bars restarts the
+    // series, any other older bar is dropped.
     void store(float open, float high, float low, float close, std::int32_t bar);
 
     // Computes bar n; 1 when its stops are ready, -1 otherwise.

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# install-deps.sh native|all
+# Installs the Debian packages the build needs: "native" for the Linux
+# libraries and the host simulator, "all" adds the tests, the benchmarks, the
+# mingw-w64 cross compilers for both Windows targets and 64- and 32-bit Wine.
+# As root it installs what is missing with apt-get; otherwise it names what to
+# install and fails.
+set -euo pipefail
+what=${1:-all}
+
+packages=(cmake make g++)
+if [ "$what" = all ]; then
+  packages+=(libgtest-dev libbenchmark-dev
+             g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+             wine wine64 wine32:i386)
+fi
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
+
+missing=()
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+needs_i386=0
+for p in "${missing[@]}"; do case "$p" in *:i386) needs_i386=1 ;; esac; done
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing Debian packages: ${missing[*]}" >&2
+  echo "Install them as root:" >&2
+  [ $needs_i386 -eq 1 ] && echo "  dpkg --add-architecture i386" >&2
+  echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+if [ $needs_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

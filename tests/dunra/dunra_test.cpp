@@ -1,0 +1,250 @@
+// The stop-line library: a hand-worked fixture checked bar by bar, then the
+// storage rule with its restart, the warm-up boundaries, the cap and the
+// getters' -42 rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "dunra/dunra.h"
+#include "frame/export.h"
+#include "tests/support/fixture.h"
+
+FRAME_EXPORT std::int32_t FRAME_CALL Dunra_INIT(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
+FRAME_EXPORT std::int32_t FRAME_CALL Dunra_DATA(float, float, float, float, std::int32_t, std::int32_t);
+FRAME_EXPORT std::int32_t FRAME_CALL Dunra_CALC(std::int32_t, std::int32_t);
+FRAME_EXPORT float FRAME_CALL Dunra_Warn(std::int32_t, float, std::int32_t);
+FRAME_EXPORT float FRAME_CALL Dunra_Dev1(std::int32_t, float, std::int32_t);
+FRAME_EXPORT float FRAME_CALL Dunra_Dev2(std::int32_t, float, std::int32_t);
+FRAME_EXPORT float FRAME_CALL Dunra_Dev3(std::int32_t, float, std::int32_t);
+
+namespace {
+
+using dunra::Dunra;
+
+void feed(Dunra& d, const host::PriceBar& b, std::int32_t bar) { d.store(b.open, b.high, b.low, b.close, bar); }
+
+// A flat-ish random walk long enough for any warm-up.
+std::vector<host::PriceBar> walk(std::size_t n) {
+    std::vector<host::PriceBar> bars;
+    float close = 50.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float open = close;
+        close = open + static_cast<float>((i * 7919) % 11) * 0.25f - 1.25f;
+        bars.push_back({open, std::fmax(open, close) + 0.5f, std::fmin(open, close) - 0.25f, close});
+    }
+    return bars;
+}
+
+TEST(Dunra, HandWorkedFixtureThroughTheExports) {
+    const auto bars = fixture::bars("fixtures/range/bars.csv");
+    const auto expected = fixture::table("fixtures/dunra/expected.csv");
+    ASSERT_EQ(bars.size(), expected.size());
+    const std::int32_t id = 31;
+    ASSERT_EQ(Dunra_INIT(2, 3, 2, 0, id), 1);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const auto& row = expected[i];
+        const std::int32_t n = fixture::integer(row, "bar");
+        ASSERT_EQ(Dunra_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, n, id), 1);
+        EXPECT_EQ(Dunra_CALC(n, id), fixture::integer(row, "calc")) << "bar " << n;
+        const float x[3] = {0.0f, 1.0f, 2.0f};
+        for (int m = 0; m < 3; ++m) {
+            const float line = fixture::number(row, "line" + std::to_string(m));
+            EXPECT_EQ(Dunra_Dev1(n, x[m], id), line) << "bar " << n << " x " << x[m];
+            EXPECT_EQ(Dunra_Dev2(n, x[m], id), line);
+            EXPECT_EQ(Dunra_Dev3(n, x[m], id), line);
+            EXPECT_EQ(Dunra_Warn(n, x[m], id), line);
+        }
+    }
+
+    // The same bars on the instance class, for the stored fields.
+    Dunra d(1, 2, 3, 2, false);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        feed(d, bars[i], static_cast<std::int32_t>(i + 1));
+        d.calc(static_cast<std::int32_t>(i + 1));
+        const auto& r = d.bars()[i];
+        const auto& row = expected[i];
+        EXPECT_EQ(r.extreme, fixture::number(row, "extreme")) << "bar " << i + 1;
+        EXPECT_EQ(r.range, fixture::number(row, "range")) << "bar " << i + 1;
+        EXPECT_EQ(r.rangeMean, fixture::number(row, "mean")) << "bar " << i + 1;
+        EXPECT_EQ(r.rangeDeviation, fixture::number(row, "deviation")) << "bar " << i + 1;
+        EXPECT_EQ(r.isLong, fixture::integer(row, "long") == 1) << "bar " << i + 1;
+    }
+}
+
+TEST(Dunra, FirstReadyBarFollowsTheRangeLength) {
+    const auto bars = walk(80);
+    for (const auto& [length, firstReady] : std::vector<std::pair<int, int>>{{30, 61}, {1, 6}, {2, 6}, {3, 7}, {5, 11}}) {
+        Dunra d(1, length, 5, 3, false);
+        int first = 0;
+        for (std::int32_t b = 1; b <= 80; ++b) {
+            feed(d, bars[b - 1], b);
+            if (d.calc(b) == 1 && first == 0) first = b;
+        }
+        EXPECT_EQ(first, firstReady) << "rangeLength " << length;
+        // Statistics are stored from max(6, rangeLength + 1) on, before the bar is ready.
+        const int statsFrom = std::max(6, length + 1);
+        EXPECT_EQ(d.bars()[statsFrom - 2].rangeMean, 0.0f) << "rangeLength " << length;
+        EXPECT_GT(d.bars()[statsFrom - 1].rangeMean, 0.0f) << "rangeLength " << length;
+    }
+}
+
+TEST(Dunra, IdenticalBarsGiveLinesAtThePrice) {
+    Dunra d(1, 3, 4, 2, false);
+    for (std::int32_t b = 1; b <= 20; ++b) {
+        d.store(7.5f, 7.5f, 7.5f, 7.5f, b);
+        d.calc(b);
+        if (b >= 2) {
+            EXPECT_EQ(d.line(b, 3.0f), 7.5f) << "bar " << b;
+            EXPECT_EQ(d.bars()[b - 1].range, 0.0f);
+        }
+    }
+}
+
+TEST(Dunra, WarnReportsAZeroLineAsNoLine) {
+    // Fixture bar 8 is short with extreme 11, mean 2.875, deviation 0.375: multiplier -37 puts the
+    // line at 11 + (-37 * 0.375 + 2.875) = 11 - 11 = 0 exactly.
+    const auto bars = fixture::bars("fixtures/range/bars.csv");
+    const std::int32_t id = 32;
+    Dunra_INIT(2, 3, 2, 0, id);
+    for (std::int32_t b = 1; b <= 8; ++b) {
+        const auto& p = bars[b - 1];
+        Dunra_DATA(p.open, p.high, p.low, p.close, b, id);
+        Dunra_CALC(b, id);
+    }
+    EXPECT_EQ(Dunra_Dev1(8, -37.0f, id), 0.0f);
+    EXPECT_EQ(Dunra_Dev3(8, -37.0f, id), 0.0f);
+    EXPECT_EQ(Dunra_Warn(8, -37.0f, id), -42.0f);
+    // An unknown identifier gives -42 from every getter.
+    EXPECT_EQ(Dunra_Warn(8, 1.0f, id + 1000), -42.0f);
+    EXPECT_EQ(Dunra_Dev2(8, 1.0f, id + 1000), -42.0f);
+}
+
+TEST(Dunra, BarOneAfterLaterBarsRestartsTheSeries) {
+    const auto bars = walk(12);
+    Dunra d(1, 2, 3, 2, false);
+    for (std::int32_t b = 1; b <= 10; ++b) {
+        feed(d, bars[b - 1], b);
+        d.calc(b);
+    }
+    d.store(1, 2, 0.5f, 1.5f, 1);
+    ASSERT_EQ(d.bars().size(), 1u);
+    EXPECT_EQ(d.bars()[0].high, 2.0f);
+    EXPECT_EQ(d.bars()[0].extreme, 0.0f);
+    EXPECT_EQ(d.prior().lastCalcBar, 10);
+
+    // Bar 2 is not above lastCalcBar: nothing is captured, and bar 2 needs no prior prices.
+    const float capturedLow = d.prior().capturedLow;
+    d.store(1.5f, 3, 1, 2.5f, 2);
+    d.calc(2);
+    EXPECT_EQ(d.prior().lastCalcBar, 2);
+    EXPECT_EQ(d.prior().capturedLow, capturedLow);
+    EXPECT_EQ(d.bars()[1].range, 2.0f);  // 3 - 1
+
+    // From bar 3 on the computation is that of a fresh series.
+    Dunra fresh(2, 2, 3, 2, false);
+    fresh.store(1, 2, 0.5f, 1.5f, 1);
+    fresh.store(1.5f, 3, 1, 2.5f, 2);
+    fresh.calc(2);
+    for (std::int32_t b = 3; b <= 8; ++b) {
+        feed(d, bars[b - 1], b);
+        feed(fresh, bars[b - 1], b);
+        EXPECT_EQ(d.calc(b), fresh.calc(b));
+        EXPECT_EQ(d.line(b, 1.5f), fresh.line(b, 1.5f)) << "bar " << b;
+    }
+}
+
+TEST(Dunra, StorageRuleCases) {
+    Dunra d(1, 2, 3, 2, false);
+    d.store(1, 1, 1, 1, 1);
+    d.store(2, 2, 2, 2, 1);  // bar 1 forming: overwrite
+    ASSERT_EQ(d.bars().size(), 1u);
+    EXPECT_EQ(d.bars()[0].close, 2.0f);
+    d.store(3, 3, 3, 3, 2);
+    d.store(4, 4, 4, 4, 4);  // a jump is not filled in
+    d.store(5, 5, 5, 5, 3);  // late: ignored
+    ASSERT_EQ(d.bars().size(), 3u);
+    EXPECT_EQ(d.bars()[2].bar, 4);
+    EXPECT_EQ(d.bars()[2].close, 4.0f);
+}
+
+TEST(Dunra, RepeatedDataAndCalcRecomputeFromTheSamePriorBar) {
+    const auto bars = walk(12);
+    Dunra d(1, 2, 3, 2, false);
+    for (std::int32_t b = 1; b <= 9; ++b) {
+        feed(d, bars[b - 1], b);
+        d.calc(b);
+    }
+    d.store(bars[9].open, bars[9].high + 3.0f, bars[9].low, bars[9].close, 10);
+    d.calc(10);
+    d.store(bars[9].open, bars[9].high, bars[9].low, bars[9].close, 10);
+    d.calc(10);
+    Dunra once(2, 2, 3, 2, false);
+    for (std::int32_t b = 1; b <= 10; ++b) {
+        feed(once, bars[b - 1], b);
+        once.calc(b);
+    }
+    EXPECT_EQ(d.line(10, 2.0f), once.line(10, 2.0f));
+    EXPECT_EQ(d.bars()[9].range, once.bars()[9].range);
+}
+
+TEST(Dunra, CalcForAnEarlierBarUsesTheLastCapture) {
+    const auto bars = walk(12);
+    Dunra d(1, 2, 3, 2, false);
+    for (std::int32_t b = 1; b <= 10; ++b) {
+        feed(d, bars[b - 1], b);
+        d.calc(b);
+    }
+    // Bar 7 again: nothing is captured (7 is not above 10); the prior prices are those of record 9.
+    d.calc(7);
+    EXPECT_EQ(d.prior().priorLow, bars[8].low);
+    EXPECT_EQ(d.prior().priorHigh, bars[8].high);
+    EXPECT_EQ(d.prior().lastCalcBar, 7);
+    // Bar 8 now captures record 7 afresh.
+    d.calc(8);
+    EXPECT_EQ(d.prior().priorLow, bars[6].low);
+    EXPECT_EQ(d.prior().priorHigh, bars[6].high);
+}
+
+TEST(Dunra, ShiftedSeriesReadsOneRecordBack) {
+    // Bars 1, 2, 3, 5, ...: the fourth record is bar 5, so CALC(4) is shifted.
+    const auto bars = walk(12);
+    Dunra d(1, 2, 3, 2, false);
+    for (std::int32_t b : {1, 2, 3, 5, 6, 7, 8}) feed(d, bars[b - 1], b);
+    for (std::int32_t b = 1; b <= 3; ++b) d.calc(b);
+    const float priorLow = d.prior().priorLow;
+    d.calc(4);
+    EXPECT_EQ(d.prior().priorLow, priorLow);           // kept in a shifted computation
+    EXPECT_EQ(d.prior().capturedLow, bars[2].low);     // but the capture still happened
+    EXPECT_NE(d.bars()[3].extreme, 0.0f);              // results go into the fourth record
+}
+
+TEST(Dunra, OutsideTheProtocolNothingIsReadOrChanged) {
+    const std::int32_t id = 34;
+    Dunra_INIT(3, 3, 2, 0, id);
+    EXPECT_EQ(Dunra_CALC(1, id), -1);
+    for (std::int32_t b : {0, -1, 5, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
+        EXPECT_EQ(Dunra_CALC(b, id), -1);
+        EXPECT_EQ(Dunra_Warn(b, 1.0f, id), -42.0f);
+        EXPECT_EQ(Dunra_Dev3(b, 1.0f, id), -42.0f);
+    }
+    // A series starting at bar 4: CALC(2) finds no second record, CALC(1) nothing to do.
+    Dunra d(1, 3, 3, 2, false);
+    d.store(1, 2, 0.5f, 1, 4);
+    d.store(1, 2, 0.5f, 1, 5);
+    EXPECT_EQ(d.calc(2), -1);  // second record is bar 5: shifted, its previous record would be record 0
+    EXPECT_EQ(d.prior().lastCalcBar, 0);
+    // NaN, zero and negative prices are computed as given, with no crash.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Dunra_INIT(2, 3, 2, 0, id);
+    const float prices[] = {nan, 0.0f, -3.0f, 5.0f, nan, -1.0f, 2.0f, 0.0f, 1.0f};
+    for (std::int32_t b = 1; b <= 9; ++b) {
+        const float p = prices[b - 1];
+        Dunra_DATA(p, p, p, p, b, id);
+        Dunra_CALC(b, id);
+        Dunra_Warn(b, 1.0f, id);
+    }
+    SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The range-threshold library: a hand-worked fixture checked bar by bar,
+// then the warm-up boundaries, the cap after the statistics, and the
+// storage and re-computation rules.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "fenco/fenco.h"
+#include "frame/export.h"
+#include "tests/support/fixture.h"
+
+FRAME_EXPORT std::int32_t FRAME_CALL Fenco_INIT(std::int32_t, std::int32_t, std::int32_t);
+FRAME_EXPORT std::int32_t FRAME_CALL Fenco_DATA(float, float, float, float, std::int32_t, std::int32_t);
+FRAME_EXPORT std::int32_t FRAME_CALL Fenco_CALC(std::int32_t, std::int32_t);
+FRAME_EXPORT float FRAME_CALL Fenco_Val(std::int32_t, float, std::int32_t);
+
+namespace {
+
+using fenco::Fenco;
+
+std::vector<host::PriceBar> walk(std::size_t n) {
+    std::vector<host::PriceBar> bars;
+    float close = 50.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float open = close;
+        close = open + static_cast<float>((i * 7919) % 11) * 0.25f - 1.25f;
+        bars.push_back({open, std::max(open, close) + 0.5f, std::min(open, close) - 0.25f, close});
+    }
+    return bars;
+}
+
+void run(Fenco& f, const std::vector<host::PriceBar>& bars, std::int32_t from, std::int32_t to) {
+    for (std::int32_t b = from; b <= to; ++b) {
+        const auto& p = bars[b - 1];
+        f.store(p.open, p.high, p.low, p.close, b);
+        f.calc(b);
+    }
+}
+
+TEST(Fenco, HandWorkedFixtureThroughTheExports) {
+    const auto bars = fixture::bars("fixtures/range/bars.csv");
+    const auto expected = fixture::table("fixtures/fenco/expected.csv");
+    ASSERT_EQ(bars.size(), expected.size());
+    const std::int32_t id = -5;
+    ASSERT_EQ(Fenco_INIT(2, 1, id), 1);
+    Fenco f(1, 2, false);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const auto& row = expected[i];
+        const std::int32_t n = fixture::integer(row, "bar");
+        ASSERT_EQ(Fenco_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, n, id), 1);
+        EXPECT_EQ(Fenco_CALC(n, id), fixture::integer(row, "calc")) << "bar " << n;
+        EXPECT_EQ(Fenco_Val(n, 0.0f, id), fixture::number(row, "val0")) << "bar " << n;
+        EXPECT_EQ(Fenco_Val(n, 1.0f, id), fixture::number(row, "val1")) << "bar " << n;
+        EXPECT_EQ(Fenco_Val(n, 2.0f, id), fixture::number(row, "val2")) << "bar " << n;
+
+        f.store(bars[i].open, bars[i].high, bars[i].low, bars[i].close, n);
+        f.calc(n);
+        const auto& r = f.bars()[i];
+        EXPECT_EQ(r.range, fixture::number(row, "range")) << "bar " << n;
+        EXPECT_EQ(r.rangeMean, fixture::number(row, "mean")) << "bar " << n;
+        EXPECT_EQ(r.rangeDeviation, fixture::number(row, "deviation")) << "bar " << n;
+    }
+    // A negative multiplier enters the formula unchanged: bar 8, 2.875 - 3 * 0.375.
+    EXPECT_EQ(Fenco_Val(8, -3.0f, id), 1.75f);
+    EXPECT_EQ(Fenco_Val(8, 1.0f, id + 1), -1.0f);  // unknown identifier
+}
+
+TEST(Fenco, WarmUpBoundaries) {
+    const auto bars = walk(80);
+    for (const auto& [length, firstReady] : std::vector<std::pair<int, int>>{{30, 61}, {1, 6}, {2, 6}, {3, 7}}) {
+        Fenco f(1, length, false);
+        int first = 0;
+        const int statsFrom = std::max(6, length + 1);
+        for (std::int32_t b = 1; b <= 80; ++b) {
+            const auto& p = bars[b - 1];
+            f.store(p.open, p.high, p.low, p.close, b);
+            if (f.calc(b) == 1 && first == 0) first = b;
+            if (b < statsFrom) {
+                EXPECT_EQ(f.threshold(b, 5.0f), 0.0f) << "rangeLength " << length << " bar " << b;
+                if (b >= 2) {
+                    EXPECT_GT(f.bars()[b - 1].range, 0.0f);  // the range is stored in warm-up
+                }
+            }
+        }
+        EXPECT_EQ(first, firstReady) << "rangeLength " << length;
+    }
+    Fenco f(1, 4, false);
+    f.store(1, 2, 0.5f, 1, 1);
+    EXPECT_EQ(f.calc(1), -1);
+    EXPECT_EQ(f.threshold(1, 3.0f), 0.0f);
+}
+
+TEST(Fenco, LengthOneThresholdIsTheUncappedRange) {
+    // Window of one: deviation 0 and the mean is this bar's own range, even when the stored range is capped.
+    const auto bars = walk(40);
+    Fenco f(1, 1, false);
+    run(f, bars, 1, 5);
+    for (std::int32_t b = 6; b <= 40; ++b) {
+        const auto& p = bars[b - 1];
+        f.store(p.open, p.high, p.low, p.close, b);
+        f.calc(b);
+        const float lo = std::min({bars[b - 2].low, p.low, bars[b - 3].close});
+        const float hi = std::max({bars[b - 2].high, p.high, bars[b - 3].close});
+        EXPECT_EQ(f.bars()[b - 1].rangeDeviation, 0.0f);
+        EXPECT_EQ(f.threshold(b, 3.0f), hi - lo) << "bar " << b;
+        EXPECT_EQ(f.threshold(b, -2.0f), hi - lo);
+    }
+}
+
+TEST(Fenco, RepeatedDataAndCalcRecomputeFromTheSamePriorBar) {
+    const auto bars = walk(12);
+    Fenco f(1, 2, false), once(2, 2, false);
+    run(f, bars, 1, 9);
+    f.store(bars[9].open, bars[9].high + 4.0f, bars[9].low - 1.0f, bars[9].close, 10);
+    f.calc(10);
+    f.store(bars[9].open, bars[9].high, bars[9].low, bars[9].close, 10);
+    f.calc(10);
+    run(once, bars, 1, 10);
+    EXPECT_EQ(f.threshold(10, 1.5f), once.threshold(10, 1.5f));
+    EXPECT_EQ(f.bars()[9].range, once.bars()[9].range);
+}
+
+TEST(Fenco, CalcForAnEarlierBarUsesTheLastCapture) {
+    const auto bars = walk(12);
+    Fenco f(1, 2, false);
+    run(f, bars, 1, 10);
+    f.calc(6);
+    EXPECT_EQ(f.prior().priorLow, bars[8].low);  // record 9, captured by CALC(10)
+    EXPECT_EQ(f.prior().lastCalcBar, 6);
+    f.calc(7);
+    EXPECT_EQ(f.prior().priorHigh, bars[5].high);  // captured afresh from record 6
+}
+
+TEST(Fenco, SecondRunOfBarOneIsAddressedByOrdinal) {
+    const auto bars = walk(12);
+    Fenco f(1, 2, false);
+    run(f, bars, 1, 8);
+    f.store(100, 101, 99, 100, 1);
+    f.store(100, 102, 99.5f, 101, 2);
+    ASSERT_EQ(f.bars().size(), 10u);
+    EXPECT_EQ(f.bars()[8].bar, 1);
+    // CALC(2) computes the second record, which belongs to the first run.
+    Fenco reference(2, 2, false);
+    run(reference, bars, 1, 8);
+    f.calc(2);
+    reference.calc(2);
+    EXPECT_EQ(f.bars()[1].range, reference.bars()[1].range);
+}
+
+TEST(Fenco, OutsideTheProtocolNothingIsReadOrChanged) {
+    const std::int32_t id = 77;
+    Fenco_INIT(3, 0, id);
+    for (std::int32_t b : {0, -1, 2, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
+        EXPECT_EQ(Fenco_CALC(b, id), -1);
+        EXPECT_EQ(Fenco_Val(b, 1.0f, id), -1.0f);
+    }
+    // Skipped bar 3: CALC(3) is shifted and reads one record back; CALC(2) shifted would need record 0.
+    Fenco f(1, 2, false);
+    f.store(1, 2, 0.5f, 1, 1);
+    f.store(1, 2, 0.5f, 1, 3);
+    EXPECT_EQ(f.calc(2), -1);
+    EXPECT_EQ(f.bars()[1].range, 0.0f);
+    EXPECT_EQ(f.prior().lastCalcBar, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Fenco g(2, 2, false);
+    const float prices[] = {nan, 0.0f, -3.0f, 5.0f, nan, -1.0f, 2.0f, 0.0f, 1.0f};
+    for (std::int32_t b = 1; b <= 9; ++b) {
+        g.store(prices[b - 1], prices[b - 1], prices[b - 1], prices[b - 1], b);
+        g.calc(b);
+        g.threshold(b, 1.0f);
+    }
+}
+
+}  // namespace

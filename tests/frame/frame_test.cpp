@@ -1,0 +1,144 @@
+// The frame every library is built on: the storage rule of the bar series,
+// the registry's replace-and-append, boolean argument slots and the
+// exception barrier of the exports.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "frame/bar_series.h"
+#include "frame/exports.h"
+#include "frame/registry.h"
+
+namespace {
+
+struct Record : frame::PriceBar {
+    using PriceBar::PriceBar;
+    int derived = 0;
+};
+
+struct Feed {
+    std::int32_t bar;
+    float close;
+};
+
+struct StorageCase {
+    const char* name;
+    std::vector<Feed> feeds;
+    std::vector<std::int32_t> barNumbers;  // of the records afterwards, by position
+    std::vector<float> closes;
+};
+
+class StorageRule : public ::testing::TestWithParam<StorageCase> {};
+
+TEST_P(StorageRule, KeepsTheRecordsTheHostExpects) {
+    const StorageCase& c = GetParam();
+    frame::BarSeries<Record> series;
+    for (const Feed& f : c.feeds) series.store(Record(0, f.close, f.close, f.close, f.bar));
+    ASSERT_EQ(series.size(), c.barNumbers.size());
+    for (std::size_t p = 0; p < series.size(); ++p) {
+        EXPECT_EQ(series.at(static_cast<std::ptrdiff_t>(p))->bar, c.barNumbers[p]) << "position " << p;
+        EXPECT_EQ(series.at(static_cast<std::ptrdiff_t>(p))->close, c.closes[p]) << "position " << p;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, StorageRule,
+    ::testing::Values(
+        StorageCase{"InOrder", {{1, 10}, {2, 11}, {3, 12}}, {1, 2, 3}, {10, 11, 12}},
+        StorageCase{"FormingBarKeepsLatestPrices", {{1, 10}, {2, 11}, {3, 12}, {3, 13}, {3, 14}}, {1, 2, 3}, {10, 11, 14}},
+        StorageCase{"LateBarDropped", {{1, 10}, {2, 11}, {3, 12}, {2, 99}}, {1, 2, 3}, {10, 11, 12}},
+        StorageCase{"SkippedNumbersNotFilled", {{1, 10}, {2, 11}, {5, 12}}, {1, 2, 5}, {10, 11, 12}},
+        StorageCase{"BarOneAgainAppendsSecondRun", {{1, 10}, {2, 11}, {3, 12}, {1, 20}, {2, 21}}, {1, 2, 3, 1, 2}, {10, 11, 12, 20, 21}},
+        StorageCase{"RepeatedBarOneAppends", {{1, 10}, {1, 11}}, {1, 1}, {10, 11}},
+        StorageCase{"FirstBarOtherThanOneStartsThere", {{7, 10}, {8, 11}, {8, 12}, {6, 13}}, {7, 8}, {10, 12}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BarSeries, OverwriteKeepsDerivedFieldsAndBarNumber) {
+    frame::BarSeries<Record> series;
+    series.store(Record(1, 2, 0.5f, 1.5f, 1));
+    series.last()->derived = 42;
+    EXPECT_EQ(series.store(Record(3, 4, 2.5f, 3.5f, 1)), frame::Stored::Appended);
+    series.last()->derived = 7;
+    EXPECT_EQ(series.store(Record(5, 6, 4.5f, 5.5f, 1)), frame::Stored::Appended);  // bar 1 always appends
+    EXPECT_EQ(series.store(Record(5, 6, 4.5f, 5.5f, 2)), frame::Stored::Appended);
+    series.last()->derived = 9;
+    EXPECT_EQ(series.store(Record(7, 8, 6.5f, 7.5f, 2)), frame::Stored::Overwritten);
+    const Record& r = *series.last();
+    EXPECT_EQ(r.open, 7);
+    EXPECT_EQ(r.high, 8);
+    EXPECT_EQ(r.low, 6.5f);
+    EXPECT_EQ(r.close, 7.5f);
+    EXPECT_EQ(r.bar, 2);
+    EXPECT_EQ(r.derived, 9);
+}
+
+TEST(BarSeries, AccessOutsideTheSeriesGivesNoRecord) {
+    frame::BarSeries<Record> series;
+    EXPECT_EQ(series.last(), nullptr);
+    EXPECT_EQ(series.at(0), nullptr);
+    series.store(Record(1, 1, 1, 1, 1));
+    series.store(Record(1, 1, 1, 1, 2));
+    EXPECT_NE(series.at(1), nullptr);
+    for (std::ptrdiff_t p : {std::ptrdiff_t{-1}, std::ptrdiff_t{2}, PTRDIFF_MAX, PTRDIFF_MIN}) EXPECT_EQ(series.at(p), nullptr);
+    EXPECT_EQ(series.ordinal(0), nullptr);
+    EXPECT_EQ(series.ordinal(2)->bar, 2);
+    EXPECT_EQ(series.ordinal(3), nullptr);
+    EXPECT_EQ(series.ordinal(INT32_MIN), nullptr);
+}
+
+TEST(BarSeries, RecordsNeverMoveWhenTheSeriesGrows) {
+    frame::BarSeries<Record> series;
+    series.store(Record(1, 1, 1, 1, 1));
+    const Record* first = series.at(0);
+    for (std::int32_t b = 2; b < 5000; ++b) series.store(Record(1, 1, 1, 1, b));
+    EXPECT_EQ(series.at(0), first);
+}
+
+struct Instance {
+    Instance(std::int32_t id, int tag) : id(id), tag(tag) {}
+    std::int32_t id;
+    int tag;
+};
+
+TEST(Registry, FindsByIdentifierAndReplacesInPlaceOfOrder) {
+    frame::Registry<Instance> registry;
+    for (std::int32_t id : {0, -1, 7}) registry.replace(std::make_unique<Instance>(id, id * 10));
+    EXPECT_EQ(registry.find(0)->tag, 0);
+    EXPECT_EQ(registry.find(-1)->tag, -10);
+    EXPECT_EQ(registry.find(5), nullptr);
+
+    // Re-creating the first leaves the others reachable and unchanged.
+    const Instance* minusOne = registry.find(-1);
+    registry.replace(std::make_unique<Instance>(0, 99));
+    EXPECT_EQ(registry.size(), 3u);
+    EXPECT_EQ(registry.find(0)->tag, 99);
+    EXPECT_EQ(registry.find(-1), minusOne);
+    EXPECT_EQ(registry.find(7)->tag, 70);
+}
+
+TEST(Exports, BooleanSlotKeepsOnlyTheLowestByte) {
+    EXPECT_FALSE(frame::boolArg(0));
+    EXPECT_TRUE(frame::boolArg(1));
+    EXPECT_FALSE(frame::boolArg(256));
+    EXPECT_TRUE(frame::boolArg(257));
+    EXPECT_TRUE(frame::boolArg(-1));
+    EXPECT_FALSE(frame::boolArg(-256));
+}
+
+TEST(Exports, NoExceptionLeavesAnExport) {
+    frame::Registry<Instance> registry;
+    EXPECT_EQ(frame::initInstance(registry, [] { return std::make_unique<Instance>(3, 1); }), 1);
+    // A build that runs out of memory reports 0 and leaves the old instance.
+    EXPECT_EQ(frame::initInstance(registry, []() -> std::unique_ptr<Instance> { throw std::bad_alloc(); }), 0);
+    ASSERT_NE(registry.find(3), nullptr);
+    EXPECT_EQ(registry.find(3)->tag, 1);
+
+    EXPECT_EQ(frame::withInstance(registry, 4, -1, 0, [](Instance&) { return 1; }), -1);
+    EXPECT_EQ(frame::withInstance(registry, 3, -1, 0, [](Instance&) -> int { throw std::bad_alloc(); }), 0);
+    EXPECT_EQ(frame::withInstance(registry, 3, -42.0f, [](Instance&) -> float { throw std::runtime_error("x"); }), -42.0f);
+    EXPECT_EQ(frame::withInstance(registry, 3, -1, 0, [](Instance& i) { return i.tag; }), 1);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Reading the test fixtures: a CSV of bars (the host simulator's price file
+// format) and a CSV of expected values, one row per bar, '#' lines being the
+// notes on how the numbers were worked out.
+#pragma once
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/price_file.h"
+
+namespace fixture {
+
+inline std::vector<host::PriceBar> bars(const std::string& path) { return host::readPriceFile(path).bars; }
+
+// Rows of an expected-values table, each a map from column name to text.
+using Row = std::map<std::string, std::string>;
+
+inline std::vector<Row> table(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot open fixture " + path);
+    std::vector<std::string> header;
+    std::vector<Row> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::string field;
+        std::istringstream split(line);
+        while (std::getline(split, field, ',')) fields.push_back(field);
+        if (header.empty()) {
+            header = fields;
+            continue;
+        }
+        Row row;
+        for (std::size_t c = 0; c < header.size() && c < fields.size(); ++c) row[header[c]] = fields[c];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+inline float number(const Row& row, const std::string& column) { return std::stof(row.at(column)); }
+inline int integer(const Row& row, const std::string& column) { return std::stoi(row.at(column)); }
+
+}  // namespace fixture
