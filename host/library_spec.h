@@ -35,6 +35,7 @@ struct Getter {
     std::string name;  // export name without the module word, e.g. "Warn"
     ResultType result;
     GetterArgs args;
+    std::string noInstance;  // what it returns for an unknown identifier, as printed
 };
 
 // Calls the library's INIT (bound as `fn`) with the parameters in INIT order
@@ -50,6 +51,10 @@ struct LibrarySpec {
     std::vector<Getter> getters;
     std::string defaultMultipliers;  // for bar-and-multiplier getters; empty otherwise
     bool x64Only = false;
+    // A second parameter set, unlike the defaults, for running two instances side by side.
+    std::string alternativeParams;
+    // CALC's result when it computed nothing (a bar with no record).
+    std::int32_t nothingComputed = -1;
 };
 
 const std::vector<const LibrarySpec*>& allLibraries();

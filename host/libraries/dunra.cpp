@@ -19,13 +19,15 @@ const LibrarySpec& dunraSpec() {
         },
         PriceArgs::OpenHighLowClose,
         {
-            {"Warn", ResultType::Float, GetterArgs::BarMultiplierId},
-            {"Dev1", ResultType::Float, GetterArgs::BarMultiplierId},
-            {"Dev2", ResultType::Float, GetterArgs::BarMultiplierId},
-            {"Dev3", ResultType::Float, GetterArgs::BarMultiplierId},
+            {"Warn", ResultType::Float, GetterArgs::BarMultiplierId, "-42"},
+            {"Dev1", ResultType::Float, GetterArgs::BarMultiplierId, "-42"},
+            {"Dev2", ResultType::Float, GetterArgs::BarMultiplierId, "-42"},
+            {"Dev3", ResultType::Float, GetterArgs::BarMultiplierId, "-42"},
         },
         "1,2,3",
         false,
+        "5,8,3,1",
+        -1,
     };
     return spec;
 }

@@ -17,10 +17,12 @@ const LibrarySpec& fencoSpec() {
         },
         PriceArgs::OpenHighLowClose,
         {
-            {"Val", ResultType::Float, GetterArgs::BarMultiplierId},
+            {"Val", ResultType::Float, GetterArgs::BarMultiplierId, "-1"},
         },
         "0,1,2",
         false,
+        "7,1",
+        -1,
     };
     return spec;
 }
