@@ -10,3 +10,9 @@ scripts/install-deps.sh all
 cmake -S . -B build -DSUITE_WINDOWS_BUILDS=ON -DSUITE_TESTS=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The native tests once more with AddressSanitizer and UndefinedBehaviorSanitizer:
+# no call, inside or outside the protocol, may read outside a series.
+cmake -S . -B build-sanitize -DSUITE_WINDOWS_BUILDS=OFF -DSUITE_TESTS=ON -DSUITE_SANITIZE=ON
+cmake --build build-sanitize -j"$(nproc)"
+ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -E '^(exports|identity)\.'  # Windows checks ran above
