@@ -45,20 +45,20 @@ std::string format(const Reading& r) {
     return r.type == ResultType::Int ? std::to_string(r.i) : formatFloat(r.f);
 }
 
-BoundLibrary::BoundLibrary(const LibrarySpec& spec, const std::string& path)
-    : spec_(spec), module_(path) {
-    init_ = module_.symbol(spec.module + "_INIT");
-    data_ = module_.symbol(spec.module + "_DATA");
-    calc_ = module_.symbol(spec.module + "_CALC");
-    for (const Getter& g : spec.getters) getters_.push_back(module_.symbol(spec.module + "_" + g.name));
+BoundLibrary::BoundLibrary(const LibraryDescription& desc, const std::string& path)
+    : desc_(desc), module_(path) {
+    init_ = module_.symbol(desc.module + "_INIT");
+    data_ = module_.symbol(desc.module + "_DATA");
+    calc_ = module_.symbol(desc.module + "_CALC");
+    for (const Getter& g : desc.getters) getters_.push_back(module_.symbol(desc.module + "_" + g.name));
 }
 
 std::int32_t BoundLibrary::init(const std::vector<Value>& params, std::int32_t id) const {
-    return spec_.init(init_, params, id);
+    return desc_.init(init_, params, id);
 }
 
 std::int32_t BoundLibrary::data(const PriceBar& bar, std::int32_t barNumber, std::int32_t id) const {
-    if (spec_.prices == PriceArgs::HighLowClose) return as<Data3>(data_)(bar.high, bar.low, bar.close, barNumber, id);
+    if (desc_.prices == PriceArgs::HighLowClose) return as<Data3>(data_)(bar.high, bar.low, bar.close, barNumber, id);
     return as<Data4>(data_)(bar.open, bar.high, bar.low, bar.close, barNumber, id);
 }
 
@@ -67,7 +67,7 @@ std::int32_t BoundLibrary::calc(std::int32_t barNumber, std::int32_t id) const {
 }
 
 Reading BoundLibrary::get(std::size_t g, std::int32_t barNumber, float multiplier, std::int32_t id) const {
-    const Getter& getter = spec_.getters[g];
+    const Getter& getter = desc_.getters[g];
     Reading r;
     r.type = getter.result;
     void* fn = getters_[g];
@@ -103,14 +103,14 @@ Value parseValue(const std::string& text, ParamType type, const std::string& wha
     return v;
 }
 
-std::vector<Value> defaultParams(const LibrarySpec& spec) {
+std::vector<Value> defaultParams(const LibraryDescription& desc) {
     std::vector<Value> values;
-    for (const Param& p : spec.params) values.push_back(parseValue(p.defaultValue, p.type, p.name));
+    for (const Param& p : desc.params) values.push_back(parseValue(p.defaultValue, p.type, p.name));
     return values;
 }
 
-std::vector<Value> parseParams(const LibrarySpec& spec, const std::string& text) {
-    std::vector<Value> values = defaultParams(spec);
+std::vector<Value> parseParams(const LibraryDescription& desc, const std::string& text) {
+    std::vector<Value> values = defaultParams(desc);
     if (text.empty()) return values;
     const std::vector<std::string> items = split(text, ',');
     for (std::size_t k = 0; k < items.size(); ++k) {
@@ -121,16 +121,16 @@ std::vector<Value> parseParams(const LibrarySpec& spec, const std::string& text)
         if (eq != std::string::npos) {
             const std::string name = item.substr(0, eq);
             valueText = item.substr(eq + 1);
-            index = spec.params.size();
-            for (std::size_t p = 0; p < spec.params.size(); ++p) {
-                if (spec.params[p].name == name) index = p;
+            index = desc.params.size();
+            for (std::size_t p = 0; p < desc.params.size(); ++p) {
+                if (desc.params[p].name == name) index = p;
             }
-            if (index == spec.params.size()) throw HostError(spec.name + " has no parameter '" + name + "'");
-        } else if (index >= spec.params.size()) {
-            throw HostError(spec.name + " takes " + std::to_string(spec.params.size()) + " parameters, " +
+            if (index == desc.params.size()) throw HostError(desc.name + " has no parameter '" + name + "'");
+        } else if (index >= desc.params.size()) {
+            throw HostError(desc.name + " takes " + std::to_string(desc.params.size()) + " parameters, " +
                             std::to_string(items.size()) + " given");
         }
-        values[index] = parseValue(valueText, spec.params[index].type, spec.params[index].name);
+        values[index] = parseValue(valueText, desc.params[index].type, desc.params[index].name);
     }
     return values;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/library_spec.h"
+#include "host/library_description.h"
 #include "host/module.h"
 #include "host/price_file.h"
 
@@ -28,19 +28,19 @@ class BoundLibrary {
 public:
     // Loads the library file and binds INIT, DATA, CALC and every getter;
     // throws HostError when the file or an export is missing.
-    BoundLibrary(const LibrarySpec& spec, const std::string& path);
+    BoundLibrary(const LibraryDescription& desc, const std::string& path);
 
-    const LibrarySpec& spec() const { return spec_; }
+    const LibraryDescription& desc() const { return desc_; }
 
     std::int32_t init(const std::vector<Value>& params, std::int32_t id) const;
     std::int32_t data(const PriceBar& bar, std::int32_t barNumber, std::int32_t id) const;
     std::int32_t calc(std::int32_t barNumber, std::int32_t id) const;
-    // Getter g (index into spec().getters); bar and multiplier are passed only
+    // Getter g (index into desc().getters); bar and multiplier are passed only
     // to the getters that take them.
     Reading get(std::size_t g, std::int32_t barNumber, float multiplier, std::int32_t id) const;
 
 private:
-    const LibrarySpec& spec_;
+    const LibraryDescription& desc_;
     Module module_;
     void* init_;
     void* data_;
@@ -49,10 +49,10 @@ private:
 };
 
 // Default parameter values of a library, in INIT order.
-std::vector<Value> defaultParams(const LibrarySpec& spec);
+std::vector<Value> defaultParams(const LibraryDescription& desc);
 
 // Parameters from text: a comma-separated list, either positional in INIT
 // order or name=value pairs; parameters not given keep their defaults.
-std::vector<Value> parseParams(const LibrarySpec& spec, const std::string& text);
+std::vector<Value> parseParams(const LibraryDescription& desc, const std::string& text);
 
 }  // namespace host

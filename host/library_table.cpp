@@ -2,17 +2,20 @@
 
 namespace host {
 
-const std::vector<const LibrarySpec*>& allLibraries() {
-    static const std::vector<const LibrarySpec*> table{
-        &dunraSpec(),
-        &fencoSpec(),
+const std::vector<const LibraryDescription*>& allLibraries() {
+    static const std::vector<const LibraryDescription*> table{
+        &dunraDescription(),
+        &fencoDescription(),
+        &gavriDescription(),
+        &yoltaDescription(),
+        &ebrinDescription(),
     };
     return table;
 }
 
-const LibrarySpec* findLibrary(const std::string& name) {
-    for (const LibrarySpec* spec : allLibraries()) {
-        if (spec->name == name) return spec;
+const LibraryDescription* findLibrary(const std::string& name) {
+    for (const LibraryDescription* desc : allLibraries()) {
+        if (desc->name == name) return desc;
     }
     return nullptr;
 }

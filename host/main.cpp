@@ -14,7 +14,7 @@
 
 #include "host/bound_library.h"
 #include "host/host_error.h"
-#include "host/library_spec.h"
+#include "host/library_description.h"
 #include "host/module.h"
 #include "host/price_file.h"
 #include "host/simulation.h"
@@ -77,13 +77,13 @@ void writeOutput(const std::string& text, const std::string& path) {
     }
 }
 
-void describe(const host::LibrarySpec& spec) {
-    std::cout << spec.name << " (" << spec.module << "_INIT parameters in order, with defaults)\n";
-    for (const host::Param& p : spec.params) {
+void describe(const host::LibraryDescription& desc) {
+    std::cout << desc.name << " (" << desc.module << "_INIT parameters in order, with defaults)\n";
+    for (const host::Param& p : desc.params) {
         std::cout << "  " << p.name << " = " << p.defaultValue << "  " << p.meaning << "\n";
     }
     std::cout << "getters:";
-    for (const host::Getter& g : spec.getters) std::cout << " " << spec.module << "_" << g.name;
+    for (const host::Getter& g : desc.getters) std::cout << " " << desc.module << "_" << g.name;
     std::cout << "\n";
 }
 
@@ -93,16 +93,16 @@ int run(int argc, char** argv) {
         return argc < 2 ? 2 : 0;
     }
     const std::string name = argv[1];
-    const host::LibrarySpec* spec = host::findLibrary(name);
-    if (spec == nullptr) {
+    const host::LibraryDescription* desc = host::findLibrary(name);
+    if (desc == nullptr) {
         std::string known;
-        for (const host::LibrarySpec* s : host::allLibraries()) known += " " + s->name;
+        for (const host::LibraryDescription* s : host::allLibraries()) known += " " + s->name;
         throw host::HostError("unknown library '" + name + "'; known:" + known);
     }
 
     std::string pricesPath, outPath, libPath;
     std::vector<std::string> paramLists;
-    std::string multipliers = spec->defaultMultipliers;
+    std::string multipliers = desc->defaultMultipliers;
     int forming = 1;
     bool describeOnly = false;
     for (int a = 2; a < argc; ++a) {
@@ -124,14 +124,14 @@ int run(int argc, char** argv) {
         else throw host::HostError("unknown option " + opt + "\n" + kUsage);
     }
     if (describeOnly) {
-        describe(*spec);
+        describe(*desc);
         return 0;
     }
 
     host::SimulationOptions options;
     options.formingSteps = forming;
     if (paramLists.empty()) paramLists.emplace_back();
-    for (const std::string& list : paramLists) options.instances.push_back(host::parseParams(*spec, list));
+    for (const std::string& list : paramLists) options.instances.push_back(host::parseParams(*desc, list));
     if (!multipliers.empty()) {
         std::string m;
         for (char c : multipliers + ",") {
@@ -145,7 +145,7 @@ int run(int argc, char** argv) {
     }
 
     const host::PriceFile prices = host::readPriceFile(pricesPath.empty() ? sampleFile() : pricesPath);
-    const host::BoundLibrary library(*spec, libPath.empty() ? host::defaultLibraryPath(spec->name) : libPath);
+    const host::BoundLibrary library(*desc, libPath.empty() ? host::defaultLibraryPath(desc->name) : libPath);
     writeOutput(host::simulate(library, prices, options), outPath);
     return 0;
 }

@@ -17,7 +17,7 @@ PriceBar formingBar(const PriceBar& complete, int step, int steps) {
 }
 
 std::string simulate(const BoundLibrary& library, const PriceFile& prices, const SimulationOptions& options) {
-    const LibrarySpec& spec = library.spec();
+    const LibraryDescription& desc = library.desc();
     const std::size_t instanceCount = options.instances.size();
     if (instanceCount == 0) throw HostError("no instance to run");
     if (options.formingSteps < 1) throw HostError("forming steps must be at least 1");
@@ -41,9 +41,9 @@ std::string simulate(const BoundLibrary& library, const PriceFile& prices, const
     cell("bar", first);
     for (std::size_t k = 0; k < instanceCount; ++k) {
         const std::string suffix = instanceCount > 1 ? "[" + std::to_string(k + 1) + "]" : "";
-        cell(spec.module + "_CALC" + suffix, false);
-        for (const Getter& g : spec.getters) {
-            const std::string name = spec.module + "_" + g.name;
+        cell(desc.module + "_CALC" + suffix, false);
+        for (const Getter& g : desc.getters) {
+            const std::string name = desc.module + "_" + g.name;
             if (g.args == GetterArgs::Id) {
                 cell(name + suffix, false);
             } else {
@@ -75,8 +75,8 @@ std::string simulate(const BoundLibrary& library, const PriceFile& prices, const
         for (std::size_t k = 0; k < instanceCount; ++k) {
             const std::int32_t id = static_cast<std::int32_t>(k + 1);
             cell(std::to_string(calcResults[k]), false);
-            for (std::size_t g = 0; g < spec.getters.size(); ++g) {
-                if (spec.getters[g].args == GetterArgs::Id) {
+            for (std::size_t g = 0; g < desc.getters.size(); ++g) {
+                if (desc.getters[g].args == GetterArgs::Id) {
                     cell(format(library.get(g, barNumber, 0.0f, id)), false);
                 } else {
                     for (float x : multipliers) cell(format(library.get(g, barNumber, x, id)), false);

@@ -3,8 +3,8 @@
 
 namespace host {
 
-const LibrarySpec& dunraSpec() {
-    static const LibrarySpec spec{
+const LibraryDescription& dunraDescription() {
+    static const LibraryDescription desc{
         "dunra",
         "Dunra",
         {
@@ -29,7 +29,7 @@ const LibrarySpec& dunraSpec() {
         "5,8,3,1",
         -1,
     };
-    return spec;
+    return desc;
 }
 
 }  // namespace host

@@ -3,8 +3,8 @@
 
 namespace host {
 
-const LibrarySpec& fencoSpec() {
-    static const LibrarySpec spec{
+const LibraryDescription& fencoDescription() {
+    static const LibraryDescription desc{
         "fenco",
         "Fenco",
         {
@@ -24,7 +24,7 @@ const LibrarySpec& fencoSpec() {
         "7,1",
         -1,
     };
-    return spec;
+    return desc;
 }
 
 }  // namespace host

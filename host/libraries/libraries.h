@@ -1,11 +1,14 @@
 // The description of each library the host simulator can drive.
 #pragma once
 
-#include "host/library_spec.h"
+#include "host/library_description.h"
 
 namespace host {
 
-const LibrarySpec& dunraSpec();
-const LibrarySpec& fencoSpec();
+const LibraryDescription& dunraDescription();
+const LibraryDescription& fencoDescription();
+const LibraryDescription& gavriDescription();
+const LibraryDescription& yoltaDescription();
+const LibraryDescription& ebrinDescription();
 
 }  // namespace host

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "host/bound_library.h"
-#include "host/library_spec.h"
+#include "host/library_description.h"
 #include "host/price_file.h"
 
 namespace {
 
 using host::BoundLibrary;
 using host::GetterArgs;
-using host::LibrarySpec;
+using host::LibraryDescription;
 
 const std::vector<host::PriceBar>& sampleBars() {
     static const std::vector<host::PriceBar> bars = [] {
@@ -34,8 +34,8 @@ const float kMultipliers[] = {0.0f, 1.5f};
 // bar-indexed getters are read at b and, as scripts also do, at b - 3.
 std::string readAll(const BoundLibrary& lib, std::int32_t b, std::int32_t id) {
     std::string row;
-    for (std::size_t g = 0; g < lib.spec().getters.size(); ++g) {
-        if (lib.spec().getters[g].args == GetterArgs::Id) {
+    for (std::size_t g = 0; g < lib.desc().getters.size(); ++g) {
+        if (lib.desc().getters[g].args == GetterArgs::Id) {
             row += host::format(lib.get(g, b, 0.0f, id)) + ",";
         } else {
             for (float x : kMultipliers) {
@@ -47,13 +47,13 @@ std::string readAll(const BoundLibrary& lib, std::int32_t b, std::int32_t id) {
     return row;
 }
 
-class Contract : public ::testing::TestWithParam<const LibrarySpec*> {
+class Contract : public ::testing::TestWithParam<const LibraryDescription*> {
 protected:
     void SetUp() override {
-        const LibrarySpec& spec = *GetParam();
-        lib = std::make_unique<BoundLibrary>(spec, std::string(SUITE_LIBRARY_DIR) + "/lib" + spec.name + ".so");
-        defaults = host::defaultParams(spec);
-        alternative = host::parseParams(spec, spec.alternativeParams);
+        const LibraryDescription& desc = *GetParam();
+        lib = std::make_unique<BoundLibrary>(desc, std::string(SUITE_LIBRARY_DIR) + "/lib" + desc.name + ".so");
+        defaults = host::defaultParams(desc);
+        alternative = host::parseParams(desc, desc.alternativeParams);
     }
 
     // Feeds bars [from, to] (1-based) to instance id with DATA, CALC and the
@@ -78,9 +78,9 @@ TEST_P(Contract, UnknownIdentifierGetsTheNoInstanceValues) {
     const std::int32_t id = 990001;
     EXPECT_EQ(lib->data(sampleBars()[0], 1, id), -1);
     EXPECT_EQ(lib->calc(1, id), -1);
-    for (std::size_t g = 0; g < lib->spec().getters.size(); ++g) {
-        EXPECT_EQ(host::format(lib->get(g, 1, 1.0f, id)), lib->spec().getters[g].noInstance)
-            << lib->spec().getters[g].name;
+    for (std::size_t g = 0; g < lib->desc().getters.size(); ++g) {
+        EXPECT_EQ(host::format(lib->get(g, 1, 1.0f, id)), lib->desc().getters[g].noInstance)
+            << lib->desc().getters[g].name;
     }
     // Nothing was created: INIT creates it now.
     EXPECT_EQ(lib->init(defaults, id), 1);
@@ -128,7 +128,7 @@ TEST_P(Contract, GettersChangeNothing) {
 }
 
 TEST_P(Contract, CallsOutsideTheProtocolChangeNothing) {
-    const LibrarySpec& spec = lib->spec();
+    const LibraryDescription& desc = lib->desc();
     lib->init(defaults, 9);
     const auto control = drive(9, 1, 300);
 
@@ -137,11 +137,11 @@ TEST_P(Contract, CallsOutsideTheProtocolChangeNothing) {
     const std::int32_t outside[] = {0, -1, 151, 100000, std::numeric_limits<std::int32_t>::max(),
                                     std::numeric_limits<std::int32_t>::min()};
     for (std::int32_t b : outside) {
-        EXPECT_EQ(lib->calc(b, 9), spec.nothingComputed) << "CALC(" << b << ")";
-        for (std::size_t g = 0; g < spec.getters.size(); ++g) {
-            if (spec.getters[g].args == GetterArgs::BarMultiplierId) {
-                EXPECT_EQ(host::format(lib->get(g, b, 1.0f, 9)), spec.getters[g].noInstance)
-                    << spec.getters[g].name << "(" << b << ")";
+        EXPECT_EQ(lib->calc(b, 9), desc.nothingComputed) << "CALC(" << b << ")";
+        for (std::size_t g = 0; g < desc.getters.size(); ++g) {
+            if (desc.getters[g].args == GetterArgs::BarMultiplierId) {
+                EXPECT_EQ(host::format(lib->get(g, b, 1.0f, 9)), desc.getters[g].noInstance)
+                    << desc.getters[g].name << "(" << b << ")";
             }
         }
     }
@@ -181,7 +181,7 @@ TEST_P(Contract, OddSeriesNeverCrash) {
     SUCCEED();
 }
 
-std::string nameOf(const ::testing::TestParamInfo<const LibrarySpec*>& info) { return info.param->name; }
+std::string nameOf(const ::testing::TestParamInfo<const LibraryDescription*>& info) { return info.param->name; }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, Contract, ::testing::ValuesIn(host::allLibraries()), nameOf);
 

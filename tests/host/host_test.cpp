@@ -8,7 +8,7 @@
 
 #include "host/bound_library.h"
 #include "host/host_error.h"
-#include "host/library_spec.h"
+#include "host/library_description.h"
 #include "host/price_file.h"
 #include "host/simulation.h"
 
@@ -89,14 +89,14 @@ TEST(FormingBar, GrowsFromTheOpenToTheCompleteBar) {
 }
 
 TEST(Parameters, PositionalOrNamedWithDefaultsForTheRest) {
-    const host::LibrarySpec& spec = *host::findLibrary("dunra");
-    auto v = host::parseParams(spec, "7,flag=256");
+    const host::LibraryDescription& desc = *host::findLibrary("dunra");
+    auto v = host::parseParams(desc, "7,flag=256");
     EXPECT_EQ(v[0].i, 7);
     EXPECT_EQ(v[1].i, 30);  // default
     EXPECT_EQ(v[3].i, 256);  // a boolean slot travels as given
-    EXPECT_THROW(host::parseParams(spec, "1,2,3,4,5"), host::HostError);
-    EXPECT_THROW(host::parseParams(spec, "nosuch=1"), host::HostError);
-    EXPECT_THROW(host::parseParams(spec, "x"), host::HostError);
+    EXPECT_THROW(host::parseParams(desc, "1,2,3,4,5"), host::HostError);
+    EXPECT_THROW(host::parseParams(desc, "nosuch=1"), host::HostError);
+    EXPECT_THROW(host::parseParams(desc, "x"), host::HostError);
 }
 
 }  // namespace

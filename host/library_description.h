@@ -42,7 +42,7 @@ struct Getter {
 // and the instance identifier where the library takes it.
 using InitCall = std::int32_t (*)(void* fn, const std::vector<Value>& params, std::int32_t id);
 
-struct LibrarySpec {
+struct LibraryDescription {
     std::string name;    // file stem: "dunra"
     std::string module;  // module word: "Dunra"
     std::vector<Param> params;
@@ -57,8 +57,8 @@ struct LibrarySpec {
     std::int32_t nothingComputed = -1;
 };
 
-const std::vector<const LibrarySpec*>& allLibraries();
-const LibrarySpec* findLibrary(const std::string& name);
+const std::vector<const LibraryDescription*>& allLibraries();
+const LibraryDescription* findLibrary(const std::string& name);
 
 // Parses text as a parameter of the given type; throws HostError.
 Value parseValue(const std::string& text, ParamType type, const std::string& what);

@@ -1,0 +1,43 @@
+// The stretched stochastic's averaged %K and %D of the latest computed bar,
+// read by the host through two getters.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/bar_series.h"
+#include "stochastic/perm_data.h"
+
+namespace ebrin {
+
+class Ebrin {
+public:
+    Ebrin(std::int32_t id, std::int32_t stride, std::int32_t strideCount)
+        : id(id), strideCount(strideCount), stride(stride) {}
+    virtual ~Ebrin() = default;
+
+    void store(float high, float low, float close, std::int32_t bar) {
+        series.store(stochastic::PermData(high, low, close, bar));
+    }
+
+    // Computes the n-th record and keeps its averages: 1. A bar in warm-up
+    // gives 0; a bar without a record, or missing a record it needs, gives
+    // -1. Either way the averages of the bar computed before stay.
+    std::int32_t calc(std::int32_t n);
+
+    // The averages rounded to the nearest float.
+    float permK() const { return static_cast<float>(averageK); }
+    float permD() const { return static_cast<float>(averageD); }
+
+    const frame::BarSeries<stochastic::PermData>& bars() const { return series; }
+
+    const std::int32_t id;
+
+private:
+    double averageK = 0.0;
+    double averageD = 0.0;
+    frame::BarSeries<stochastic::PermData> series;
+    const std::int32_t strideCount;
+    const std::int32_t stride;
+};
+
+}  // namespace ebrin

@@ -1,0 +1,33 @@
+// The ebrin export table.
+#include "ebrin/ebrin.h"
+#include "frame/exports.h"
+
+using ebrin::Ebrin;
+
+namespace {
+frame::Registry<Ebrin> registry;
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_INIT(std::int32_t stride, std::int32_t strideCount, std::int32_t id) {
+    return frame::initInstance(registry, [&] { return std::make_unique<Ebrin>(id, stride, strideCount); });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_DATA(float high, float low, float close, std::int32_t bar,
+                                                std::int32_t id) {
+    return frame::withInstance(registry, id, -1, 0, [&](Ebrin& e) {
+        e.store(high, low, close, bar);
+        return 1;
+    });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_CALC(std::int32_t bar, std::int32_t id) {
+    return frame::withInstance(registry, id, -1, 0, [&](Ebrin& e) { return e.calc(bar); });
+}
+
+FRAME_EXPORT float FRAME_CALL Ebrin_permK(std::int32_t id) {
+    return frame::withInstance(registry, id, 0.0f, [](const Ebrin& e) { return e.permK(); });
+}
+
+FRAME_EXPORT float FRAME_CALL Ebrin_permD(std::int32_t id) {
+    return frame::withInstance(registry, id, 0.0f, [](const Ebrin& e) { return e.permD(); });
+}

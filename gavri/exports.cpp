@@ -1,0 +1,70 @@
+// The gavri export table.
+#include "frame/exports.h"
+#include "gavri/gavri.h"
+
+using gavri::Gavri;
+
+namespace {
+frame::Registry<Gavri> registry;
+
+// An engine output read through the instance named by id; `missing` for an
+// unknown identifier.
+template <class Result, class Read>
+Result output(std::int32_t id, Result missing, Read&& read) {
+    return frame::withInstance(registry, id, missing, [&](const Gavri& g) { return read(g.engine()); });
+}
+}  // namespace
+
+FRAME_EXPORT std::int32_t FRAME_CALL Gavri_INIT(std::int32_t swingBars, std::int32_t useInsideBars,
+                                                std::int32_t id) {
+    return frame::initInstance(registry,
+                               [&] { return std::make_unique<Gavri>(id, swingBars, frame::boolArg(useInsideBars)); });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Gavri_DATA(float open, float high, float low, float close,
+                                                std::int32_t bar, std::int32_t id) {
+    return frame::withInstance(registry, id, -1, 0, [&](Gavri& g) {
+        g.store(open, high, low, close, bar);
+        return 1;
+    });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Gavri_CALC(std::int32_t bar, std::int32_t id) {
+    return frame::withInstance(registry, id, -1, [&](Gavri& g) { return g.calc(bar); });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Gavri_PeakCode(std::int32_t id) {
+    return output(id, -1, [](const auto& s) { return s.peakCode; });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Gavri_StartBar(std::int32_t id) {
+    return output(id, -1, [](const auto& s) { return s.startBar; });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Gavri_EndBar(std::int32_t id) {
+    return output(id, -1, [](const auto& s) { return s.endBar; });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Gavri_Start2Bar(std::int32_t id) {
+    return output(id, -1, [](const auto& s) { return s.start2Bar; });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Gavri_Start3Bar(std::int32_t id) {
+    return output(id, -1, [](const auto& s) { return s.start3Bar; });
+}
+
+FRAME_EXPORT float FRAME_CALL Gavri_StartP(std::int32_t id) {
+    return output(id, -1.0f, [](const auto& s) { return static_cast<float>(s.startPrice); });
+}
+
+FRAME_EXPORT float FRAME_CALL Gavri_Start2P(std::int32_t id) {
+    return output(id, -1.0f, [](const auto& s) { return static_cast<float>(s.start2Price); });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Gavri_DeleteLast(std::int32_t id) {
+    return output(id, 0, [](const auto& s) { return s.deleteLast ? 1 : 0; });
+}
+
+FRAME_EXPORT std::int32_t FRAME_CALL Gavri_DeleteOld(std::int32_t id) {
+    return output(id, 0, [](const auto& s) { return s.deleteOld ? 1 : 0; });
+}

@@ -1,0 +1,114 @@
+// The stretched stochastic: a smoothed stochastic oscillator whose lookback
+// covers stride x strideCount bars and whose smoothing averages three values
+// taken a stride apart, followed by the mean of the smoothed %K and %D over a
+// short window. Shared by every library that keeps PermData records (or
+// records derived from it); all arithmetic is in double precision.
+//
+// Records are addressed by ordinal, the k-th record stored. Two deliberate
+// asymmetries are kept: the lookback and the smoothing partners count back
+// from the newest record, whichever bar is computed, while the averaging
+// window counts back from the computed bar. Records never computed (warm-up)
+// hold 0 and enter the smoothing and the averages as 0.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+
+#include "frame/bar_series.h"
+#include "stochastic/float_range_clamp.h"
+#include "stochastic/perm_data.h"
+
+namespace stochastic {
+
+// The mean smoothed %K and %D over the averaging window ending at the bar.
+struct Averages {
+    double averageK = 0.0;
+    double averageD = 0.0;
+};
+
+// The shape of the stretched stochastic for a stride S and a stride count C.
+struct Stretch {
+    std::int64_t stride;  // S: spacing of the smoothing partners
+    std::int64_t count;   // C: strides in the lookback
+
+    Stretch(std::int32_t stride, std::int32_t strideCount) : stride(stride), count(strideCount) {}
+
+    std::int64_t lookback() const { return stride * count; }                  // L = S x C
+    std::int64_t window() const { return std::min(2 * stride, count); }       // T = min(2S, C)
+    bool smoothed(std::int64_t n) const { return n > 2 * stride; }
+    bool warmingUp(std::int64_t n) const { return n < lookback(); }
+
+    // Whether every record the computation of bar n reads exists in a series
+    // of `size` records: the n-th itself, the lookback, the two smoothing
+    // partners and the averaging window. A stride or stride count below 1
+    // leaves an empty averaging window and computes nothing.
+    bool recordsPresent(std::int64_t n, std::int64_t size) const {
+        auto has = [&](std::int64_t k) { return k >= 1 && k <= size; };
+        if (window() < 1 || lookback() < 1) return false;
+        if (!has(n) || !has(size - lookback() + 1) || !has(n - window() + 1)) return false;
+        if (smoothed(n) && (!has(size - stride) || !has(size - 2 * stride))) return false;
+        return true;
+    }
+};
+
+// Computes bar n into its record (rawK, smoothK, smoothD, and a non-positive
+// close replaced by 2^-126) and returns the two averages. Returns nothing and
+// changes nothing while the bar is in warm-up or when a record it needs does
+// not exist.
+template <class Record>
+std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, std::int64_t n, const Stretch& s) {
+    static_assert(std::is_base_of<PermData, Record>::value, "the stretched stochastic runs on PermData records");
+    if (s.warmingUp(n)) return std::nullopt;
+    const std::int64_t size = static_cast<std::int64_t>(series.size());
+    if (!s.recordsPresent(n, size)) return std::nullopt;
+
+    // Current prices: a price that is not above 0 (or not a number) starts
+    // the extremes at 2^-126; such a close is replaced in the record.
+    Record& r = *series.ordinal(n);
+    double lowest = r.low > 0.0 ? r.low : kFloatMinNormal;
+    double highest = r.high > 0.0 ? r.high : kFloatMinNormal;
+    if (!(r.close > 0.0)) r.close = kFloatMinNormal;
+
+    // Lookback over the L newest records, oldest first.
+    for (std::int64_t k = size - s.lookback() + 1; k <= size; ++k) {
+        const Record& q = series[static_cast<std::size_t>(k - 1)];
+        if (q.low < lowest) lowest = q.low;
+        if (q.high > highest) highest = q.high;
+    }
+    double range = highest - lowest;
+    if (!(range > 0.01)) range = 0.01;
+
+    r.rawK = floatRangeClamp((r.close - lowest) * 100.0 / range);
+
+    // Smoothing with the partners one and two strides back from the newest
+    // record. r's rawK is already stored, its smoothK not yet: a partner that
+    // is r itself (an earlier bar recomputed) gives its new rawK and the
+    // smoothK it had before.
+    if (s.smoothed(n)) {
+        const Record& a = *series.ordinal(size - s.stride);
+        const Record& b = *series.ordinal(size - 2 * s.stride);
+        const double smoothK = floatRangeClamp((r.rawK + a.rawK + b.rawK) / 3.0);
+        const double smoothD = floatRangeClamp((smoothK + a.smoothK + b.smoothK) / 3.0);
+        r.smoothK = smoothK;
+        r.smoothD = smoothD;
+    } else {
+        r.smoothK = r.rawK;
+        r.smoothD = r.rawK;
+    }
+
+    // Averages over the T records ending with the n-th, newest first.
+    double sumK = 0.0;
+    double sumD = 0.0;
+    for (std::int64_t k = n; k > n - s.window(); --k) {
+        const Record& q = series[static_cast<std::size_t>(k - 1)];
+        sumK += floatRangeClamp(q.smoothK);
+        sumD += floatRangeClamp(q.smoothD);
+    }
+    const double t = static_cast<double>(s.window());
+    return Averages{sumK / t, sumD / t};
+}
+
+}  // namespace stochastic
