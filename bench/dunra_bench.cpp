@@ -3,15 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
-#include "frame/export.h"
-
-FRAME_EXPORT std::int32_t FRAME_CALL Dunra_INIT(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Dunra_DATA(float, float, float, float, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Dunra_CALC(std::int32_t, std::int32_t);
-FRAME_EXPORT float FRAME_CALL Dunra_Warn(std::int32_t, float, std::int32_t);
-FRAME_EXPORT float FRAME_CALL Dunra_Dev1(std::int32_t, float, std::int32_t);
-FRAME_EXPORT float FRAME_CALL Dunra_Dev2(std::int32_t, float, std::int32_t);
-FRAME_EXPORT float FRAME_CALL Dunra_Dev3(std::int32_t, float, std::int32_t);
+#include "dunra/exports.h"
 
 static void BM_Dunra(benchmark::State& state) {
     const auto bars = bench::randomWalk(static_cast<std::size_t>(state.range(0)));

@@ -3,13 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
-#include "frame/export.h"
-
-FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_INIT(std::int32_t, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_DATA(float, float, float, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_CALC(std::int32_t, std::int32_t);
-FRAME_EXPORT float FRAME_CALL Ebrin_permK(std::int32_t);
-FRAME_EXPORT float FRAME_CALL Ebrin_permD(std::int32_t);
+#include "ebrin/exports.h"
 
 static void BM_Ebrin(benchmark::State& state) {
     const auto bars = bench::randomWalk(static_cast<std::size_t>(state.range(0)));

@@ -3,12 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
-#include "frame/export.h"
-
-FRAME_EXPORT std::int32_t FRAME_CALL Fenco_INIT(std::int32_t, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Fenco_DATA(float, float, float, float, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Fenco_CALC(std::int32_t, std::int32_t);
-FRAME_EXPORT float FRAME_CALL Fenco_Val(std::int32_t, float, std::int32_t);
+#include "fenco/exports.h"
 
 static void BM_Fenco(benchmark::State& state) {
     const auto bars = bench::randomWalk(static_cast<std::size_t>(state.range(0)));

@@ -3,20 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
-#include "frame/export.h"
-
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_INIT(std::int32_t, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_DATA(float, float, float, float, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_CALC(std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_PeakCode(std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_StartBar(std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_EndBar(std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_Start2Bar(std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_Start3Bar(std::int32_t);
-FRAME_EXPORT float FRAME_CALL Gavri_StartP(std::int32_t);
-FRAME_EXPORT float FRAME_CALL Gavri_Start2P(std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_DeleteLast(std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_DeleteOld(std::int32_t);
+#include "gavri/exports.h"
 
 static void BM_Gavri(benchmark::State& state) {
     const auto bars = bench::randomWalk(static_cast<std::size_t>(state.range(0)));

@@ -3,12 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
-#include "frame/export.h"
-
-FRAME_EXPORT std::int32_t FRAME_CALL Yolta_INIT(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                                std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Yolta_DATA(float, float, float, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Yolta_CALC(std::int32_t, std::int32_t);
+#include "yolta/exports.h"
 
 static void BM_Yolta(benchmark::State& state) {
     const auto bars = bench::randomWalk(static_cast<std::size_t>(state.range(0)));

@@ -1,4 +1,5 @@
 // The dunra export table.
+#include "dunra/exports.h"
 #include "dunra/dunra.h"
 #include "frame/exports.h"
 

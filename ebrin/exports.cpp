@@ -1,4 +1,5 @@
 // The ebrin export table.
+#include "ebrin/exports.h"
 #include "ebrin/ebrin.h"
 #include "frame/exports.h"
 

@@ -1,4 +1,5 @@
 // The fenco export table.
+#include "fenco/exports.h"
 #include "fenco/fenco.h"
 #include "frame/exports.h"
 

@@ -1,5 +1,6 @@
 // The gavri export table.
 #include "frame/exports.h"
+#include "gavri/exports.h"
 #include "gavri/gavri.h"
 
 using gavri::Gavri;

@@ -1,5 +1,6 @@
 // The yolta export table.
 #include "frame/exports.h"
+#include "yolta/exports.h"
 #include "yolta/yolta.h"
 
 using yolta::Yolta;

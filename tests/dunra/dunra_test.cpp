@@ -7,34 +7,14 @@
 #include <limits>
 
 #include "dunra/dunra.h"
-#include "frame/export.h"
+#include "dunra/exports.h"
 #include "tests/support/fixture.h"
-
-FRAME_EXPORT std::int32_t FRAME_CALL Dunra_INIT(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Dunra_DATA(float, float, float, float, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Dunra_CALC(std::int32_t, std::int32_t);
-FRAME_EXPORT float FRAME_CALL Dunra_Warn(std::int32_t, float, std::int32_t);
-FRAME_EXPORT float FRAME_CALL Dunra_Dev1(std::int32_t, float, std::int32_t);
-FRAME_EXPORT float FRAME_CALL Dunra_Dev2(std::int32_t, float, std::int32_t);
-FRAME_EXPORT float FRAME_CALL Dunra_Dev3(std::int32_t, float, std::int32_t);
 
 namespace {
 
 using dunra::Dunra;
 
 void feed(Dunra& d, const host::PriceBar& b, std::int32_t bar) { d.store(b.open, b.high, b.low, b.close, bar); }
-
-// A flat-ish random walk long enough for any warm-up.
-std::vector<host::PriceBar> walk(std::size_t n) {
-    std::vector<host::PriceBar> bars;
-    float close = 50.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float open = close;
-        close = open + static_cast<float>((i * 7919) % 11) * 0.25f - 1.25f;
-        bars.push_back({open, std::fmax(open, close) + 0.5f, std::fmin(open, close) - 0.25f, close});
-    }
-    return bars;
-}
 
 TEST(Dunra, HandWorkedFixtureThroughTheExports) {
     const auto bars = fixture::bars("fixtures/range/bars.csv");
@@ -73,7 +53,7 @@ TEST(Dunra, HandWorkedFixtureThroughTheExports) {
 }
 
 TEST(Dunra, FirstReadyBarFollowsTheRangeLength) {
-    const auto bars = walk(80);
+    const auto bars = fixture::walk(80);
     for (const auto& [length, firstReady] : std::vector<std::pair<int, int>>{{30, 61}, {1, 6}, {2, 6}, {3, 7}, {5, 11}}) {
         Dunra d(1, length, 5, 3, false);
         int first = 0;
@@ -121,7 +101,7 @@ TEST(Dunra, WarnReportsAZeroLineAsNoLine) {
 }
 
 TEST(Dunra, BarOneAfterLaterBarsRestartsTheSeries) {
-    const auto bars = walk(12);
+    const auto bars = fixture::walk(12);
     Dunra d(1, 2, 3, 2, false);
     for (std::int32_t b = 1; b <= 10; ++b) {
         feed(d, bars[b - 1], b);
@@ -169,7 +149,7 @@ TEST(Dunra, StorageRuleCases) {
 }
 
 TEST(Dunra, RepeatedDataAndCalcRecomputeFromTheSamePriorBar) {
-    const auto bars = walk(12);
+    const auto bars = fixture::walk(12);
     Dunra d(1, 2, 3, 2, false);
     for (std::int32_t b = 1; b <= 9; ++b) {
         feed(d, bars[b - 1], b);
@@ -189,7 +169,7 @@ TEST(Dunra, RepeatedDataAndCalcRecomputeFromTheSamePriorBar) {
 }
 
 TEST(Dunra, CalcForAnEarlierBarUsesTheLastCapture) {
-    const auto bars = walk(12);
+    const auto bars = fixture::walk(12);
     Dunra d(1, 2, 3, 2, false);
     for (std::int32_t b = 1; b <= 10; ++b) {
         feed(d, bars[b - 1], b);
@@ -208,7 +188,7 @@ TEST(Dunra, CalcForAnEarlierBarUsesTheLastCapture) {
 
 TEST(Dunra, ShiftedSeriesReadsOneRecordBack) {
     // Bars 1, 2, 3, 5, ...: the fourth record is bar 5, so CALC(4) is shifted.
-    const auto bars = walk(12);
+    const auto bars = fixture::walk(12);
     Dunra d(1, 2, 3, 2, false);
     for (std::int32_t b : {1, 2, 3, 5, 6, 7, 8}) feed(d, bars[b - 1], b);
     for (std::int32_t b = 1; b <= 3; ++b) d.calc(b);

@@ -9,15 +9,9 @@
 #include <vector>
 
 #include "ebrin/ebrin.h"
-#include "frame/export.h"
+#include "ebrin/exports.h"
 #include "tests/support/fixture.h"
 #include "yolta/yolta.h"
-
-FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_INIT(std::int32_t, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_DATA(float, float, float, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_CALC(std::int32_t, std::int32_t);
-FRAME_EXPORT float FRAME_CALL Ebrin_permK(std::int32_t);
-FRAME_EXPORT float FRAME_CALL Ebrin_permD(std::int32_t);
 
 namespace {
 

@@ -6,28 +6,12 @@
 #include <limits>
 
 #include "fenco/fenco.h"
-#include "frame/export.h"
+#include "fenco/exports.h"
 #include "tests/support/fixture.h"
-
-FRAME_EXPORT std::int32_t FRAME_CALL Fenco_INIT(std::int32_t, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Fenco_DATA(float, float, float, float, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Fenco_CALC(std::int32_t, std::int32_t);
-FRAME_EXPORT float FRAME_CALL Fenco_Val(std::int32_t, float, std::int32_t);
 
 namespace {
 
 using fenco::Fenco;
-
-std::vector<host::PriceBar> walk(std::size_t n) {
-    std::vector<host::PriceBar> bars;
-    float close = 50.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float open = close;
-        close = open + static_cast<float>((i * 7919) % 11) * 0.25f - 1.25f;
-        bars.push_back({open, std::max(open, close) + 0.5f, std::min(open, close) - 0.25f, close});
-    }
-    return bars;
-}
 
 void run(Fenco& f, const std::vector<host::PriceBar>& bars, std::int32_t from, std::int32_t to) {
     for (std::int32_t b = from; b <= to; ++b) {
@@ -66,7 +50,7 @@ TEST(Fenco, HandWorkedFixtureThroughTheExports) {
 }
 
 TEST(Fenco, WarmUpBoundaries) {
-    const auto bars = walk(80);
+    const auto bars = fixture::walk(80);
     for (const auto& [length, firstReady] : std::vector<std::pair<int, int>>{{30, 61}, {1, 6}, {2, 6}, {3, 7}}) {
         Fenco f(1, length, false);
         int first = 0;
@@ -92,7 +76,7 @@ TEST(Fenco, WarmUpBoundaries) {
 
 TEST(Fenco, LengthOneThresholdIsTheUncappedRange) {
     // Window of one: deviation 0 and the mean is this bar's own range, even when the stored range is capped.
-    const auto bars = walk(40);
+    const auto bars = fixture::walk(40);
     Fenco f(1, 1, false);
     run(f, bars, 1, 5);
     for (std::int32_t b = 6; b <= 40; ++b) {
@@ -108,7 +92,7 @@ TEST(Fenco, LengthOneThresholdIsTheUncappedRange) {
 }
 
 TEST(Fenco, RepeatedDataAndCalcRecomputeFromTheSamePriorBar) {
-    const auto bars = walk(12);
+    const auto bars = fixture::walk(12);
     Fenco f(1, 2, false), once(2, 2, false);
     run(f, bars, 1, 9);
     f.store(bars[9].open, bars[9].high + 4.0f, bars[9].low - 1.0f, bars[9].close, 10);
@@ -121,7 +105,7 @@ TEST(Fenco, RepeatedDataAndCalcRecomputeFromTheSamePriorBar) {
 }
 
 TEST(Fenco, CalcForAnEarlierBarUsesTheLastCapture) {
-    const auto bars = walk(12);
+    const auto bars = fixture::walk(12);
     Fenco f(1, 2, false);
     run(f, bars, 1, 10);
     f.calc(6);
@@ -132,7 +116,7 @@ TEST(Fenco, CalcForAnEarlierBarUsesTheLastCapture) {
 }
 
 TEST(Fenco, SecondRunOfBarOneIsAddressedByOrdinal) {
-    const auto bars = walk(12);
+    const auto bars = fixture::walk(12);
     Fenco f(1, 2, false);
     run(f, bars, 1, 8);
     f.store(100, 101, 99, 100, 1);

@@ -6,22 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/export.h"
+#include "gavri/exports.h"
 #include "gavri/gavri.h"
 #include "tests/support/fixture.h"
-
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_INIT(std::int32_t, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_DATA(float, float, float, float, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_CALC(std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_PeakCode(std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_StartBar(std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_EndBar(std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_Start2Bar(std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_Start3Bar(std::int32_t);
-FRAME_EXPORT float FRAME_CALL Gavri_StartP(std::int32_t);
-FRAME_EXPORT float FRAME_CALL Gavri_Start2P(std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_DeleteLast(std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Gavri_DeleteOld(std::int32_t);
 
 namespace {
 

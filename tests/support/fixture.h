@@ -16,6 +16,20 @@ namespace fixture {
 
 inline std::vector<host::PriceBar> bars(const std::string& path) { return host::readPriceFile(path).bars; }
 
+// n bars of a small deterministic walk, each close 1.25 below to 1.25 above
+// its open in quarter steps, high 0.5 above and low 0.25 below the body:
+// long enough for any warm-up, every value exact in float32.
+inline std::vector<host::PriceBar> walk(std::size_t n) {
+    std::vector<host::PriceBar> bars;
+    float close = 50.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float open = close;
+        close = open + static_cast<float>((i * 7919) % 11) * 0.25f - 1.25f;
+        bars.push_back({open, (open > close ? open : close) + 0.5f, (open < close ? open : close) - 0.25f, close});
+    }
+    return bars;
+}
+
 // Rows of an expected-values table, each a map from column name to text.
 using Row = std::map<std::string, std::string>;
 

@@ -6,14 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "frame/export.h"
+#include "yolta/exports.h"
 #include "tests/support/fixture.h"
 #include "yolta/yolta.h"
-
-FRAME_EXPORT std::int32_t FRAME_CALL Yolta_INIT(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                                std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Yolta_DATA(float, float, float, std::int32_t, std::int32_t);
-FRAME_EXPORT std::int32_t FRAME_CALL Yolta_CALC(std::int32_t, std::int32_t);
 
 namespace {
 
