@@ -25,14 +25,11 @@ FRAME_EXPORT std::int32_t FRAME_CALL Dunra_INIT(std::int32_t rangeLength, std::i
 
 FRAME_EXPORT std::int32_t FRAME_CALL Dunra_DATA(float open, float high, float low, float close,
                                                 std::int32_t bar, std::int32_t id) {
-    return frame::withInstance(registry, id, -1, 0, [&](Dunra& d) {
-        d.store(open, high, low, close, bar);
-        return 1;
-    });
+    return frame::storeBar(registry, id, bar, open, high, low, close);
 }
 
 FRAME_EXPORT std::int32_t FRAME_CALL Dunra_CALC(std::int32_t bar, std::int32_t id) {
-    return frame::withInstance(registry, id, -1, [&](Dunra& d) { return d.calc(bar); });
+    return frame::calcBar(registry, id, bar);
 }
 
 FRAME_EXPORT float FRAME_CALL Dunra_Warn(std::int32_t bar, float multiplier, std::int32_t id) {

@@ -15,14 +15,11 @@ FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_INIT(std::int32_t stride, std::int32_
 
 FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_DATA(float high, float low, float close, std::int32_t bar,
                                                 std::int32_t id) {
-    return frame::withInstance(registry, id, -1, 0, [&](Ebrin& e) {
-        e.store(high, low, close, bar);
-        return 1;
-    });
+    return frame::storeBar(registry, id, bar, high, low, close);
 }
 
 FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_CALC(std::int32_t bar, std::int32_t id) {
-    return frame::withInstance(registry, id, -1, 0, [&](Ebrin& e) { return e.calc(bar); });
+    return frame::calcBar(registry, id, bar);
 }
 
 FRAME_EXPORT float FRAME_CALL Ebrin_permK(std::int32_t id) {

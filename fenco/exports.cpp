@@ -15,14 +15,11 @@ FRAME_EXPORT std::int32_t FRAME_CALL Fenco_INIT(std::int32_t rangeLength, std::i
 
 FRAME_EXPORT std::int32_t FRAME_CALL Fenco_DATA(float open, float high, float low, float close,
                                                 std::int32_t bar, std::int32_t id) {
-    return frame::withInstance(registry, id, -1, 0, [&](Fenco& f) {
-        f.store(open, high, low, close, bar);
-        return 1;
-    });
+    return frame::storeBar(registry, id, bar, open, high, low, close);
 }
 
 FRAME_EXPORT std::int32_t FRAME_CALL Fenco_CALC(std::int32_t bar, std::int32_t id) {
-    return frame::withInstance(registry, id, -1, [&](Fenco& f) { return f.calc(bar); });
+    return frame::calcBar(registry, id, bar);
 }
 
 FRAME_EXPORT float FRAME_CALL Fenco_Val(std::int32_t bar, float multiplier, std::int32_t id) {

@@ -46,4 +46,22 @@ Result withInstance(const Registry<Instance>& registry, std::int32_t id, Result 
     return withInstance(registry, id, missing, missing, std::forward<Body>(body));
 }
 
+// DATA: hands the prices and the bar number to the instance's store().
+// 1 whatever the series did with the bar; -1 for an unknown identifier; 0
+// when the bar could not be stored (out of memory).
+template <class Instance, class... Prices>
+std::int32_t storeBar(const Registry<Instance>& registry, std::int32_t id, std::int32_t bar,
+                      Prices... prices) noexcept {
+    return withInstance(registry, id, -1, 0, [&](Instance& instance) {
+        instance.store(prices..., bar);
+        return 1;
+    });
+}
+
+// CALC: the instance's calc() for the bar; -1 for an unknown identifier.
+template <class Instance>
+std::int32_t calcBar(const Registry<Instance>& registry, std::int32_t id, std::int32_t bar) noexcept {
+    return withInstance(registry, id, -1, [&](Instance& instance) { return instance.calc(bar); });
+}
+
 }  // namespace frame

@@ -24,14 +24,11 @@ FRAME_EXPORT std::int32_t FRAME_CALL Gavri_INIT(std::int32_t swingBars, std::int
 
 FRAME_EXPORT std::int32_t FRAME_CALL Gavri_DATA(float open, float high, float low, float close,
                                                 std::int32_t bar, std::int32_t id) {
-    return frame::withInstance(registry, id, -1, 0, [&](Gavri& g) {
-        g.store(open, high, low, close, bar);
-        return 1;
-    });
+    return frame::storeBar(registry, id, bar, open, high, low, close);
 }
 
 FRAME_EXPORT std::int32_t FRAME_CALL Gavri_CALC(std::int32_t bar, std::int32_t id) {
-    return frame::withInstance(registry, id, -1, [&](Gavri& g) { return g.calc(bar); });
+    return frame::calcBar(registry, id, bar);
 }
 
 FRAME_EXPORT std::int32_t FRAME_CALL Gavri_PeakCode(std::int32_t id) {

@@ -19,12 +19,9 @@ FRAME_EXPORT std::int32_t FRAME_CALL Yolta_INIT(std::int32_t stride, std::int32_
 
 FRAME_EXPORT std::int32_t FRAME_CALL Yolta_DATA(float high, float low, float close, std::int32_t bar,
                                                 std::int32_t id) {
-    return frame::withInstance(registry, id, -1, 0, [&](Yolta& y) {
-        y.store(high, low, close, bar);
-        return 1;
-    });
+    return frame::storeBar(registry, id, bar, high, low, close);
 }
 
 FRAME_EXPORT std::int32_t FRAME_CALL Yolta_CALC(std::int32_t bar, std::int32_t id) {
-    return frame::withInstance(registry, id, -1, 0, [&](Yolta& y) { return y.calc(bar); });
+    return frame::calcBar(registry, id, bar);
 }
