@@ -20,6 +20,15 @@ case "$lib" in
     if [ -n "$bad" ]; then
       echo "$lib imports non-system DLLs:"; printf '  %s\n' $bad; exit 1
     fi
+    # On 32-bit x86 every export must be a __stdcall function (symbol Name@bytes).
+    if printf '%s\n' "$dump" | grep -q 'file format pei-i386'; then
+      nm=$(command -v i686-w64-mingw32-nm || true)
+      [ -n "$nm" ] || { echo "i686-w64-mingw32-nm not found: install binutils-mingw-w64-i686"; exit 1; }
+      symbols=$("$nm" "$lib")
+      for name in $expected; do
+        printf '%s\n' "$symbols" | grep -qE " T _${name}@[0-9]+$" || { echo "$lib: $name is not __stdcall"; exit 1; }
+      done
+    fi
     ;;
   *)
     actual=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TDBRW]$/ {print $3}' | sed 's/@.*//' | sort)
