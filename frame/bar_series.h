@@ -42,15 +42,19 @@ public:
     std::size_t size() const { return records_.size(); }
     bool empty() const { return records_.empty(); }
 
-    // Bounds-checked access by position (0 = first record stored): nullptr
-    // for any position that holds no record.
-    Record* at(std::ptrdiff_t position) const {
-        if (position < 0 || static_cast<std::size_t>(position) >= records_.size()) return nullptr;
-        return records_[static_cast<std::size_t>(position)].get();
+    // Whether a record is stored at the position (0 = first record stored).
+    bool holds(std::int64_t position) const {
+        return position >= 0 && static_cast<std::uint64_t>(position) < records_.size();
+    }
+
+    // Bounds-checked access by position: nullptr for any position that holds
+    // no record.
+    Record* at(std::int64_t position) const {
+        return holds(position) ? records_[static_cast<std::size_t>(position)].get() : nullptr;
     }
 
     // The k-th record stored (1-based ordinal), nullptr when there is none.
-    Record* ordinal(std::int64_t k) const { return at(static_cast<std::ptrdiff_t>(k - 1)); }
+    Record* ordinal(std::int64_t k) const { return at(k - 1); }
 
     Record* last() const { return records_.empty() ? nullptr : records_.back().get(); }
 
