@@ -1,0 +1,89 @@
+// The fields the oscillator machinery keeps in each bar record, and the
+// working fields of an instance that tracks peaks, swings and divergences.
+//
+// zorvi's and talvo's records carry the oscillator step's results with the
+// histogram; merta's carry them with the absolute oscillator and its two
+// levels in place of the histogram. zorvi and merta also carry the divergence
+// fields. A library builds its record from swing::SwingBar and the groups it
+// needs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace oscillator {
+
+// What every oscillator step stores, in every library that runs it.
+struct OscillatorFields {
+    float logReturn = 0.0f;
+    float volatility = 0.0f;
+    float upStrength = 0.0f;
+    float downStrength = 0.0f;
+    float oscillator = 0.0f;
+};
+
+// zorvi and talvo: the histogram (oscillator minus its 9-bar mean), its
+// absolute value and the peak-out level.
+struct HistogramFields {
+    float histogram = 0.0f;
+    float histogramAbs = 0.0f;
+    float peakOutLevel = 0.0f;
+};
+
+// merta: the absolute oscillator and its upper and lower peak-out levels.
+struct LevelFields {
+    float oscillatorAbs = 0.0f;
+    float upperLevel = 0.0f;
+    float lowerLevel = 0.0f;
+};
+
+// zorvi and merta: the divergence setup of the bar, copies of the instance's
+// swing and peak bar numbers taken when the bar was computed, the event flags
+// and swing marks of the first swing engine, the pivot marks of the second,
+// and whether a peak-out on this bar has been reported.
+struct DivergenceFields {
+    std::int32_t divCode = 0;
+    std::int32_t swingLowAt = 0;
+    std::int32_t swingHighAt = 0;
+    std::int32_t negPeakAt = 0;
+    std::int32_t posPeakAt = 0;
+    bool aEvent = false;
+    bool aEventHigh = false;
+    bool aSecondEvent = false;
+    bool aSecondEventHigh = false;
+    bool swingHighMark = false;
+    bool swingLowMark = false;
+    bool pivotHighMark = false;
+    bool pivotLowMark = false;
+    bool peakOutReported = false;
+};
+
+// A swing pivot reported by the second swing engine: its bar number and the
+// stage number of the run that recorded it.
+struct PivotRecord {
+    std::int32_t pivotBar = 0;
+    std::int32_t recordedAt = 0;
+};
+
+// The working fields of a zorvi or merta instance that the peak, swing
+// tracking, divergence and bridging steps read and write. Bar numbers start
+// at 1.
+struct DivergenceState {
+    std::int32_t negPeakBar = 1;       // latest accepted negative peak
+    std::int32_t posPeakBar = 1;       // latest accepted positive peak
+    std::int32_t swingLowBar = 1;      // latest fixed swing low
+    std::int32_t swingHighBar = 1;     // latest fixed swing high
+    std::int32_t lastDivStartBar = 1;  // earlier price pivot of the latest confirmed divergence
+    std::int32_t lastConfirmPos = 1;   // n - 1 at the latest confirmation
+    std::int32_t lastPosDEndBar = 1;   // later price pivot of the latest posD confirmation
+    std::int32_t lastNegDEndBar = 1;   // later price pivot of the latest negD confirmation
+    std::int32_t divConfirmBar = 0;    // where the latest divergence counts as confirmed
+    std::int32_t savedSwingLowBar = 0;   // the values before the current bar changed them
+    std::int32_t savedSwingHighBar = 0;
+    bool swingLowChanged = false;
+    bool swingHighChanged = false;
+    std::vector<PivotRecord> lowPivots;
+    std::vector<PivotRecord> highPivots;
+};
+
+}  // namespace oscillator
