@@ -35,7 +35,9 @@ function(add_indicator_library name)
     # The C and C++ runtimes are linked in: the DLL imports only Windows
     # system DLLs. On x86 the __stdcall symbols (Name@bytes) are exported
     # under the plain names of the module-definition file.
-    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+    # The DLL ships stripped of symbols and debug sections: a trader copies
+    # one small file. Its export table is all the host binds by.
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       target_link_options(${name} PRIVATE -Wl,--enable-stdcall-fixup)
     endif()

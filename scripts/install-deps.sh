@@ -15,7 +15,9 @@ if [ "$what" = all ]; then
              wine wine64 wine32:i386)
 fi
 
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
+# Each tool's output is captured whole before it is compared: an early-exit
+# reader in a pipeline would fail the pipeline at random under pipefail.
+installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)" = "install ok installed" ]; }
 
 missing=()
 for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
@@ -33,7 +35,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 echo "Installing: ${missing[*]}"
-if [ $needs_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ $needs_i386 -eq 1 ] && [[ " $(dpkg --print-foreign-architectures | tr '\n' ' ') " != *" i386 "* ]]; then
   dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
