@@ -1,0 +1,164 @@
+#include "talvo/swing_marks.h"
+
+#include <algorithm>
+
+namespace talvo {
+
+OutsideBars outsideBars(const TalvoSeries& series, std::int64_t position, std::int32_t code,
+                        std::int32_t previousCode) {
+    OutsideBars flags;
+    const TalvoBar* q = series.at(position - 1);
+    if (position + 1 <= 3 || q == nullptr) return flags;
+    // The bar before counts as a swing high (low); one marked as both counts
+    // as a high only if its own code is not a falling outside or inside bar,
+    // and as a low only if it is not a rising one.
+    const bool fromHigh = q->highMark && (!q->lowMark || (previousCode != -3 && previousCode != -4));
+    const bool fromLow = q->lowMark && (!q->highMark || (previousCode != 3 && previousCode != 4));
+    flags.reversal = (fromHigh && code == -3) || (fromLow && code == 3);
+    flags.same = (fromHigh && code == 3) || (fromLow && code == -3);
+    return flags;
+}
+
+void filePivot(std::vector<TalvoPivot>& list, const TalvoSeries& series, std::int64_t position, bool high) {
+    const TalvoBar* r = series.at(position);
+    if (r == nullptr) return;
+    const auto p = static_cast<std::int32_t>(position);
+    if (!list.empty() && list.back().position == p) return;
+    list.push_back(TalvoPivot{p, static_cast<double>(high ? r->high : r->low), false});
+}
+
+std::int64_t markReach(std::int32_t stride, std::int32_t strideCount) {
+    return std::max<std::int64_t>(static_cast<std::int64_t>(stride) * strideCount + 23, 0);
+}
+
+EventMarks SwingMarks::readEvent(TalvoSeries& series, std::int64_t a, const SwingEventView& e,
+                                 std::vector<TalvoPivot>& highPivots, std::vector<TalvoPivot>& lowPivots) {
+    EventMarks m;
+    if (!e.found) return m;
+    m.deleteLast = e.deleteLast;
+    const std::int64_t s = a - e.startBar;
+    const std::int64_t s2 = a - e.start2Bar;
+    const std::int64_t s3 = a - e.start3Bar;
+    const bool bothAtBar = e.lowPivot == a && e.highPivot == a;
+    switch (e.code) {
+        case 1:
+            m = {true, true, false, false, e.deleteLast};
+            filePivot(lowPivots, series, s, false);
+            break;
+        case -1:
+            m = {true, false, false, false, e.deleteLast};
+            filePivot(highPivots, series, s, true);
+            break;
+        case 2:
+            if (bothAtBar) {
+                m = {true, false, true, true, e.deleteLast};
+            } else {
+                m = {true, true, false, false, e.deleteLast};
+                setLowPeak(series, e.lowPivot, true);
+            }
+            filePivot(highPivots, series, s2, true);
+            filePivot(lowPivots, series, s, false);
+            break;
+        case -2:
+            if (bothAtBar) {
+                m = {true, true, true, false, e.deleteLast};
+            } else {
+                m = {true, false, false, false, e.deleteLast};
+                setHighPeak(series, e.highPivot, true);
+            }
+            filePivot(lowPivots, series, s2, false);
+            filePivot(highPivots, series, s, true);
+            break;
+        case 3:
+            m = {true, true, true, false, e.deleteLast};
+            setLowPeak(series, a - 1, true);  // the bar before the computed one
+            filePivot(highPivots, series, s3, true);
+            filePivot(highPivots, series, s2, true);
+            filePivot(highPivots, series, s, true);
+            break;
+        case -3:
+            m = {true, false, true, true, e.deleteLast};
+            setHighPeak(series, a - 1, true);
+            filePivot(lowPivots, series, s3, false);
+            filePivot(highPivots, series, s2, true);
+            filePivot(lowPivots, series, s, false);
+            break;
+        default:
+            m = EventMarks{};
+            break;
+    }
+    return m;
+}
+
+void SwingMarks::withdraw(TalvoSeries& series, std::int64_t current, bool up) {
+    const std::int64_t found = withdrawalTarget(current, up);
+    TalvoBar* r = series.at(found);
+    if (r == nullptr) return;
+    if (r->eventMark && r->eventUp == up) {
+        r->eventMark = false;
+        (up ? r->hPeakMark : r->lPeakMark) = false;
+    }
+    if (r->secondMark && r->secondUp == up) {
+        r->secondMark = false;
+        (up ? r->hPeakMark : r->lPeakMark) = false;
+    }
+    sync(*r, found);
+}
+
+void SwingMarks::markBar(TalvoSeries& series, std::int64_t position, const EventMarks& m) {
+    TalvoBar& r = series[static_cast<std::size_t>(position)];
+    r.eventMark = m.eventMark;
+    r.eventUp = m.eventUp;
+    r.secondMark = m.secondMark;
+    r.secondUp = m.secondUp;
+    r.hPeakMark = (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp);
+    r.lPeakMark = (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp);
+    sync(r, position);
+}
+
+void SwingMarks::markEntries(TalvoSeries& series, std::int64_t position, bool longEnter, bool shortEnter) {
+    TalvoBar& r = series[static_cast<std::size_t>(position)];
+    r.longEnterMark = longEnter;
+    r.shortEnterMark = shortEnter;
+    sync(r, position);
+}
+
+void SwingMarks::setHighPeak(TalvoSeries& series, std::int64_t position, bool on) {
+    TalvoBar* r = series.at(position);
+    if (r == nullptr) return;
+    r->hPeakMark = on;
+    sync(*r, position);
+}
+
+void SwingMarks::setLowPeak(TalvoSeries& series, std::int64_t position, bool on) {
+    TalvoBar* r = series.at(position);
+    if (r == nullptr) return;
+    r->lPeakMark = on;
+    sync(*r, position);
+}
+
+std::int64_t SwingMarks::highPeakDistance(std::int64_t position, std::int64_t reach) const {
+    const std::int64_t found = highPeak_.lastIn(std::max<std::int64_t>(position - reach, 0), position);
+    return found < 0 ? -1 : position - found;
+}
+
+std::int64_t SwingMarks::lowPeakDistance(std::int64_t position, std::int64_t reach) const {
+    const std::int64_t found = lowPeak_.lastIn(std::max<std::int64_t>(position - reach, 0), position);
+    return found < 0 ? -1 : position - found;
+}
+
+std::int64_t SwingMarks::lastStop(std::int64_t first, std::int64_t last, bool longSide) const {
+    const MarkedPositions& enter = longSide ? longEnter_ : shortEnter_;
+    return std::max({highPeak_.lastIn(first, last), lowPeak_.lastIn(first, last), enter.lastIn(first, last)});
+}
+
+void SwingMarks::sync(const TalvoBar& r, std::int64_t position) {
+    upEvent_.assign(position, (r.eventMark && r.eventUp) || (r.secondMark && r.secondUp));
+    downEvent_.assign(position, (r.eventMark && !r.eventUp) || (r.secondMark && !r.secondUp));
+    highPeak_.assign(position, r.hPeakMark);
+    lowPeak_.assign(position, r.lPeakMark);
+    longEnter_.assign(position, r.longEnterMark);
+    shortEnter_.assign(position, r.shortEnterMark);
+}
+
+}  // namespace talvo

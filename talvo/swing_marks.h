@@ -1,0 +1,116 @@
+// talvo's reading of the swing engine: the swing marks it puts on its own
+// bars for each swing event, the high and low pivot lists it files the
+// events' pivots into, the withdrawal of a mark when the engine moves a
+// pivot, the distances back to the latest high-side and low-side marks, and
+// the outside bars that reverse or continue at a swing pivot.
+//
+// Every mark is written through SwingMarks, which keeps one MarkedPositions
+// set per kind of mark beside the records, so every backward search here and
+// in the entry rules finds the record a walk over the records would find, in
+// bounded time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "talvo/marked_positions.h"
+#include "talvo/talvo_bar.h"
+#include "talvo/trend_vote.h"
+
+namespace talvo {
+
+// What one step of the swing engine reported, as talvo reads it.
+struct SwingEventView {
+    bool found = false;          // a nonzero event was published
+    std::int32_t code = 0;       // the event, -3 ... 3
+    std::int32_t startBar = 0;   // distances back from the computed bar
+    std::int32_t start2Bar = 0;
+    std::int32_t start3Bar = 0;
+    bool deleteLast = false;     // the swing reported before is withdrawn
+    std::int32_t lowPivot = 0;   // the engine's pivot positions after the step
+    std::int32_t highPivot = 0;
+};
+
+// The four event fields of a bar and whether the swing before is withdrawn.
+struct EventMarks {
+    bool eventMark = false;
+    bool eventUp = false;
+    bool secondMark = false;
+    bool secondUp = false;
+    bool deleteLast = false;
+};
+
+struct OutsideBars {
+    bool reversal = false;  // OutsideReversal: engulfs the pivot bar and closes against its side
+    bool same = false;      // OutsideSame: engulfs it and closes with its side
+};
+
+// The outside-bar flags of the bar at `position` from the engine's fresh
+// classification of it (code) and of the bar before (previousCode), and the
+// swing marks of that bar before. False for the first three records.
+OutsideBars outsideBars(const TalvoSeries& series, std::int64_t position, std::int32_t code,
+                        std::int32_t previousCode);
+
+// Files the high (or low) of the record at `position` into a pivot list,
+// unless the list's last record is already at that position (or there is no
+// such record).
+void filePivot(std::vector<TalvoPivot>& list, const TalvoSeries& series, std::int64_t position, bool high);
+
+// How many records before the bar the distances to the latest marks look
+// at: a stretched-stochastic lookback (stride x strideCount) and 23 more, and
+// never fewer than none.
+std::int64_t markReach(std::int32_t stride, std::int32_t strideCount);
+
+class SwingMarks {
+public:
+    // Reads the engine's event for the bar at `position`: files its pivots
+    // into the lists and sets its extra mark on an earlier record; returns the
+    // marks the bar receives (all false without an event).
+    EventMarks readEvent(TalvoSeries& series, std::int64_t position, const SwingEventView& event,
+                         std::vector<TalvoPivot>& highPivots, std::vector<TalvoPivot>& lowPivots);
+
+    // Withdraws the most recent mark of side `up` before position `current`:
+    // clears the event or second part of that side and its peak mark.
+    void withdraw(TalvoSeries& series, std::int64_t current, bool up);
+
+    // The record a withdrawal from `current` would change: the latest before
+    // it whose event or second part has side `up`; -1 when there is none.
+    std::int64_t withdrawalTarget(std::int64_t current, bool up) const {
+        return (up ? upEvent_ : downEvent_).lastIn(0, current - 1);
+    }
+
+    // The bar's own marks (peak marks follow from the event fields).
+    void markBar(TalvoSeries& series, std::int64_t position, const EventMarks& marks);
+    void markEntries(TalvoSeries& series, std::int64_t position, bool longEnter, bool shortEnter);
+    void setHighPeak(TalvoSeries& series, std::int64_t position, bool on);
+    void setLowPeak(TalvoSeries& series, std::int64_t position, bool on);
+
+    // Bars back from `position` to the nearest record with a high-side and a
+    // low-side mark, looking at most `reach` records further back (and not
+    // before the first record); -1 when there is none within reach.
+    std::int64_t highPeakDistance(std::int64_t position, std::int64_t reach) const;
+    std::int64_t lowPeakDistance(std::int64_t position, std::int64_t reach) const;
+
+    // The highest position in first ... last with a high-side or low-side
+    // mark; -1 when there is none.
+    std::int64_t lastHighPeak(std::int64_t first, std::int64_t last) const { return highPeak_.lastIn(first, last); }
+    std::int64_t lastLowPeak(std::int64_t first, std::int64_t last) const { return lowPeak_.lastIn(first, last); }
+
+    // The first record from `last` back to `first` that carries a peak mark
+    // of either side or an entry mark of the side (long: longEnterMark);
+    // -1 when there is none.
+    std::int64_t lastStop(std::int64_t first, std::int64_t last, bool longSide) const;
+
+private:
+    // Brings the sets up to date with the record's mark fields.
+    void sync(const TalvoBar& bar, std::int64_t position);
+
+    MarkedPositions upEvent_;    // eventMark with eventUp, or secondMark with secondUp
+    MarkedPositions downEvent_;  // eventMark without eventUp, or secondMark without secondUp
+    MarkedPositions highPeak_;
+    MarkedPositions lowPeak_;
+    MarkedPositions longEnter_;
+    MarkedPositions shortEnter_;
+};
+
+}  // namespace talvo

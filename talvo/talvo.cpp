@@ -1,0 +1,123 @@
+#include "talvo/talvo.h"
+
+#include <algorithm>
+
+#include "talvo/oscillator_stand_in.h"
+#include "talvo/stretched_permission.h"
+
+namespace talvo {
+
+Talvo::Talvo(std::int32_t id, const TalvoParams& params)
+    : id(id), params(params), swing(kSwingOptions, params.swingBars, params.useInsideBars, series) {}
+
+std::int32_t Talvo::calc(std::int32_t b) {
+    if (b < 1) return -1;  // no bar number below 1: nothing changes
+    std::int32_t result = -1;
+    if (b >= 3 && b > lastCalcBar) {
+        result = compute(static_cast<std::int64_t>(b) - 1, true);
+        if (result < 0) return -1;
+        Newbar = true;
+    } else if (b >= 3) {
+        result = compute(b, false);
+        if (result < 0) return -1;
+        Newbar = false;
+    }
+    lastCalcBar = b;
+    return result;
+}
+
+std::int32_t Talvo::classify(std::int64_t position) const {
+    return swing.classify(static_cast<std::int32_t>(position));
+}
+
+SwingEventView Talvo::stepSwing(std::int64_t position) {
+    SwingEventView e;
+    e.found = swing.compute(static_cast<std::int32_t>(position));
+    if (!e.found) return e;
+    e.code = swing.peakCode;
+    e.startBar = swing.startBar;
+    e.start2Bar = swing.start2Bar;
+    e.start3Bar = swing.start3Bar;
+    e.deleteLast = swing.deleteLast;
+    e.lowPivot = swing.lowPivotPos;  // the working pivots, committed by the step
+    e.highPivot = swing.highPivotPos;
+    return e;
+}
+
+void Talvo::runOscillator(std::int64_t position) {
+    stand_in::oscillatorStep(series, position + 1);
+}
+
+std::int32_t Talvo::compute(std::int64_t n, bool final) {
+    // Record n is the one computed (A). In a series fed in order it carries
+    // bar number n, and the previous record P is the one before it; when a bar
+    // number was skipped or repeated, the current position is one earlier and
+    // P the record before that. Without A or P nothing is computed.
+    const std::int64_t position = n - 1;
+    TalvoBar* const a = series.at(position);
+    if (a == nullptr) return -1;
+    const bool aligned = a->bar == n;
+    const std::int64_t current = aligned ? position : position - 1;
+    const TalvoBar* const p = series.at(current - 1);
+    if (p == nullptr) return -1;
+
+    const OutsideBars outside = outsideBars(series, position, classify(position), classify(position - 1));
+    OutsideReversal = outside.reversal;
+    OutsideSame = outside.same;
+
+    const Direction direction = barDirection(*a, *p, params.useInsideBars);
+
+    EventMarks event;
+    if (final) {
+        event = marks.readEvent(series, position, stepSwing(position), highPivots, lowPivots);
+        if (event.deleteLast) marks.withdraw(series, current, event.eventUp);
+    }
+
+    trendStochastic(series, position, current);
+
+    const Permission permission =
+        stretchedPermission(series, position, params.stride, params.strideCount, p, series.at(current - 2));
+
+    marks.markBar(series, position, event);
+
+    const Momentum m = momentumOscillator(series, position, momentum);
+    if (final) momentum = m.averages;
+
+    runOscillator(position);
+
+    const Vote vote = trendVote(a->stoK, a->stoD, a->histogram, m.value);
+    Lperm1 = vote.up && permission.longSide;
+    Lperm2 = vote.up && !permission.longSide;
+    Sperm1 = vote.down && permission.shortSide;
+    Sperm2 = vote.down && !permission.shortSide;
+    Lperm3 = false;
+    Sperm3 = false;
+    UpC = direction.upC;
+    DownC = direction.downC;
+
+    const EntryInputs inputs{direction, vote, Lperm1, Lperm2, Sperm1, Sperm2, outside};
+    EntrySignals signals;
+    if (final) {
+        signals = entryRules(series, position, inputs, previousBuy,
+                             OutsideEntry{params.longOutsideEntry, params.shortOutsideEntry}, marks);
+    }
+    Lbuy = signals.lbuy;
+    V81_Lenter = signals.lenter;
+    Sbuy = signals.sbuy;
+    V81_Senter = signals.senter;
+
+    marks.markEntries(series, position, V81_Lenter, V81_Senter);
+
+    FirstSignal = firstSignal(FirstSignal, signals, lowPivots, highPivots, longEntryPivots, shortEntryPivots);
+
+    const std::int64_t reach = markReach(params.stride, params.strideCount);
+    const std::int64_t high = marks.highPeakDistance(position, reach);
+    const std::int64_t low = marks.lowPeakDistance(position, reach);
+    HPeak = high < 0 ? -42.0f : static_cast<float>(high);
+    LPeak = low < 0 ? -42.0f : static_cast<float>(low);
+
+    if (final) previousBuy = buyState(inputs, signals);
+    return n > 42 ? 1 : 0;
+}
+
+}  // namespace talvo

@@ -1,0 +1,103 @@
+#include "talvo/trend_vote.h"
+
+#include <algorithm>
+
+namespace talvo {
+
+Direction barDirection(const TalvoBar& a, const TalvoBar& p, bool useInsideBars) {
+    Direction d;
+    d.upC = a.close > a.open;
+    d.downC = a.open >= a.close;
+    d.upMove = a.high >= p.high && a.low >= p.low;
+    d.downMove = a.low <= p.low && a.high <= p.high;
+    d.insideColour = useInsideBars && p.high > a.high && a.low > p.low;
+    if (d.insideColour) {
+        if (d.upC) d.upMove = true;
+        if (d.downC) d.downMove = true;
+    }
+    return d;
+}
+
+void trendStochastic(TalvoSeries& series, std::int64_t position, std::int64_t windowEnd) {
+    TalvoBar& a = series[static_cast<std::size_t>(position)];
+    const std::int64_t n = position + 1;  // the record's number
+    const std::int64_t k = std::min<std::int64_t>(n - 2, 20);
+    float highest = a.high;
+    float lowest = a.low;
+    for (std::int64_t p = std::max<std::int64_t>(windowEnd - k, 0); p <= windowEnd - 1; ++p) {
+        const TalvoBar& r = series[static_cast<std::size_t>(p)];
+        if (r.high > highest) highest = r.high;
+        if (r.low < lowest) lowest = r.low;
+    }
+    const float range = highest - lowest;
+    a.stoRawK = range == 0.0f ? 0.0f : (a.close - lowest) * 100.0f / range;
+    if (n >= 6) {
+        const TalvoBar& r1 = series[static_cast<std::size_t>(position - 1)];
+        const TalvoBar& r2 = series[static_cast<std::size_t>(position - 2)];
+        a.stoK = (a.stoRawK + r1.stoRawK + r2.stoRawK) / 3.0f;
+        a.stoD = (a.stoK + r1.stoK + r2.stoK) / 3.0f;
+    } else {
+        a.stoK = a.stoRawK;
+        a.stoD = a.stoRawK;
+    }
+}
+
+Momentum momentumOscillator(TalvoSeries& series, std::int64_t position, MomentumAverages carried) {
+    TalvoBar& a = series[static_cast<std::size_t>(position)];
+    const std::int64_t n = position + 1;
+    float g = 0.0f;
+    float l = 0.0f;
+    if (n >= 9) {
+        const float delta = a.close - series[static_cast<std::size_t>(position - 1)].close;
+        g = carried.up * 7.0f;
+        l = carried.down * 7.0f;
+        if (delta > 0.0f) {
+            g += delta;
+        } else {
+            l -= delta;
+        }
+        g *= 0.125f;
+        l *= 0.125f;
+    } else {
+        float gains = 0.0f;
+        float losses = 0.0f;
+        for (std::int64_t p = 1; p <= position; ++p) {
+            const float delta = series[static_cast<std::size_t>(p)].close - series[static_cast<std::size_t>(p - 1)].close;
+            if (delta > 0.0f) {
+                gains += delta;
+            } else {
+                losses -= delta;
+            }
+        }
+        const auto pairs = static_cast<float>(n - 1);
+        g = gains / pairs;
+        l = losses / pairs;
+    }
+    a.rsi = g + l == 0.0f ? 0.0f : g * 100.0f / (g + l);
+
+    const std::int64_t m = std::min<std::int64_t>(n - 1, 8);
+    float sum = 0.0f;
+    for (std::int64_t p = position - m + 1; p <= position; ++p) sum += series[static_cast<std::size_t>(p)].rsi;
+    const float mean = sum / static_cast<float>(m);
+    return Momentum{a.rsi - mean, MomentumAverages{g, l}};
+}
+
+Vote trendVote(float stoK, float stoD, float histogram, float momentum) {
+    int up = 0;
+    int down = 0;
+    if (stoK > stoD) {
+        ++up;
+    } else {
+        ++down;  // not greater, NaN included: the stochastic always gives a point
+    }
+    if (histogram >= 0.0f) ++up;
+    if (histogram < 0.0f) ++down;
+    if (momentum > 0.0f) ++up;
+    if (momentum < 0.0f) ++down;
+    Vote v;
+    v.up = up >= 2;
+    v.down = !v.up && down >= 2;
+    return v;
+}
+
+}  // namespace talvo
