@@ -94,6 +94,7 @@ void SwingMarks::withdraw(TalvoSeries& series, std::int64_t current, bool up) {
     const std::int64_t found = withdrawalTarget(current, up);
     TalvoBar* r = series.at(found);
     if (r == nullptr) return;
+    const unsigned before = markBits(*r);
     if (r->eventMark && r->eventUp == up) {
         r->eventMark = false;
         (up ? r->hPeakMark : r->lPeakMark) = false;
@@ -102,39 +103,43 @@ void SwingMarks::withdraw(TalvoSeries& series, std::int64_t current, bool up) {
         r->secondMark = false;
         (up ? r->hPeakMark : r->lPeakMark) = false;
     }
-    sync(*r, found);
+    sync(*r, found, before);
 }
 
 void SwingMarks::markBar(TalvoSeries& series, std::int64_t position, const EventMarks& m) {
     TalvoBar& r = series[static_cast<std::size_t>(position)];
+    const unsigned before = markBits(r);
     r.eventMark = m.eventMark;
     r.eventUp = m.eventUp;
     r.secondMark = m.secondMark;
     r.secondUp = m.secondUp;
     r.hPeakMark = (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp);
     r.lPeakMark = (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp);
-    sync(r, position);
+    sync(r, position, before);
 }
 
 void SwingMarks::markEntries(TalvoSeries& series, std::int64_t position, bool longEnter, bool shortEnter) {
     TalvoBar& r = series[static_cast<std::size_t>(position)];
+    const unsigned before = markBits(r);
     r.longEnterMark = longEnter;
     r.shortEnterMark = shortEnter;
-    sync(r, position);
+    sync(r, position, before);
 }
 
 void SwingMarks::setHighPeak(TalvoSeries& series, std::int64_t position, bool on) {
     TalvoBar* r = series.at(position);
     if (r == nullptr) return;
+    const unsigned before = markBits(*r);
     r->hPeakMark = on;
-    sync(*r, position);
+    sync(*r, position, before);
 }
 
 void SwingMarks::setLowPeak(TalvoSeries& series, std::int64_t position, bool on) {
     TalvoBar* r = series.at(position);
     if (r == nullptr) return;
+    const unsigned before = markBits(*r);
     r->lPeakMark = on;
-    sync(*r, position);
+    sync(*r, position, before);
 }
 
 std::int64_t SwingMarks::highPeakDistance(std::int64_t position, std::int64_t reach) const {
@@ -152,13 +157,21 @@ std::int64_t SwingMarks::lastStop(std::int64_t first, std::int64_t last, bool lo
     return std::max({highPeak_.lastIn(first, last), lowPeak_.lastIn(first, last), enter.lastIn(first, last)});
 }
 
-void SwingMarks::sync(const TalvoBar& r, std::int64_t position) {
-    upEvent_.assign(position, (r.eventMark && r.eventUp) || (r.secondMark && r.secondUp));
-    downEvent_.assign(position, (r.eventMark && !r.eventUp) || (r.secondMark && !r.secondUp));
-    highPeak_.assign(position, r.hPeakMark);
-    lowPeak_.assign(position, r.lPeakMark);
-    longEnter_.assign(position, r.longEnterMark);
-    shortEnter_.assign(position, r.shortEnterMark);
+unsigned SwingMarks::markBits(const TalvoBar& r) {
+    const bool upEvent = (r.eventMark && r.eventUp) || (r.secondMark && r.secondUp);
+    const bool downEvent = (r.eventMark && !r.eventUp) || (r.secondMark && !r.secondUp);
+    return (upEvent ? 1u : 0u) | (downEvent ? 2u : 0u) | (r.hPeakMark ? 4u : 0u) | (r.lPeakMark ? 8u : 0u) |
+           (r.longEnterMark ? 16u : 0u) | (r.shortEnterMark ? 32u : 0u);
+}
+
+void SwingMarks::sync(const TalvoBar& r, std::int64_t position, unsigned before) {
+    const unsigned after = markBits(r);
+    const unsigned changed = before ^ after;
+    if (changed == 0) return;
+    MarkedPositions* const sets[] = {&upEvent_, &downEvent_, &highPeak_, &lowPeak_, &longEnter_, &shortEnter_};
+    for (unsigned k = 0; k < 6; ++k) {
+        if (changed & (1u << k)) sets[k]->assign(position, (after & (1u << k)) != 0);
+    }
 }
 
 }  // namespace talvo

@@ -102,8 +102,14 @@ public:
     std::int64_t lastStop(std::int64_t first, std::int64_t last, bool longSide) const;
 
 private:
-    // Brings the sets up to date with the record's mark fields.
-    void sync(const TalvoBar& bar, std::int64_t position);
+    // The record's marks as one bit per set, in the order of the members
+    // below.
+    static unsigned markBits(const TalvoBar& bar);
+
+    // Brings the sets up to date after the record's marks changed from
+    // `before` (markBits before the change): only the sets whose bit changed
+    // are touched.
+    void sync(const TalvoBar& bar, std::int64_t position, unsigned before);
 
     MarkedPositions upEvent_;    // eventMark with eventUp, or secondMark with secondUp
     MarkedPositions downEvent_;  // eventMark without eventUp, or secondMark without secondUp

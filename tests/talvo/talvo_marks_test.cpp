@@ -166,8 +166,9 @@ TEST(TalvoEventTable, BarMarksFollowTheEventFields) {
     };
     for (const Row& r : rows) {
         TalvoSeries s = numbered(3);
-        s[2].hPeakMark = s[2].lPeakMark = true;  // a provisional or earlier state is overwritten
         SwingMarks marks;
+        marks.setHighPeak(s, 2, true);  // an earlier state of the bar is overwritten
+        marks.setLowPeak(s, 2, true);
         marks.markBar(s, 2, r.m);
         EXPECT_EQ(s[2].hPeakMark, r.high);
         EXPECT_EQ(s[2].lPeakMark, r.low);
