@@ -223,6 +223,42 @@ TEST(TalvoProtocol, SecondInitRestartsAndInstancesStayApart) {
     EXPECT_EQ(run(other, bars, 512), aloneB);
 }
 
+TEST(TalvoProtocol, HandWorkedFixture) {
+    const auto bars = fixture::bars("fixtures/talvo/bars.csv");
+    const auto rows = fixture::table("fixtures/talvo/expected.csv");
+    const std::int32_t id = 509;
+    Params p;
+    p.swingBars = 100;
+    p.strideCount = 10;
+    p.stride = 10;
+    init(p, id);
+    Talvo t(1, talvo::TalvoParams{100, 10, 10, 0, false, 0, true, false, 0, 0, false, true, true});
+    for (const auto& row : rows) {
+        const std::int32_t b = fixture::integer(row, "calc");
+        const PriceBar& bar = bars[static_cast<std::size_t>(b - 1)];
+        feed(id, bar, b);
+        t.store(bar.open, bar.high, bar.low, bar.close, b);
+        EXPECT_EQ(Talvo_CALC(b, id), fixture::integer(row, "result")) << "calc " << b;
+        t.calc(b);
+        for (const char* name : {"UpC", "DownC", "Lperm2", "Sperm2", "Lbuy", "Sbuy", "HPeak", "LPeak", "Newbar"}) {
+            std::size_t g = 0;
+            while (std::string(kGetterNames[g]) != name) ++g;
+            EXPECT_EQ(getters(id)[g], fixture::number(row, name)) << "calc " << b << " " << name;
+        }
+        const auto g = getters(id);
+        for (std::size_t k : {2u, 4u, 7u, 8u, 10u, 13u, 14u, 15u, 16u, 18u, 19u, 20u}) {
+            EXPECT_EQ(g[k], 0.0f) << "calc " << b << " " << kGetterNames[k];
+        }
+        const std::int32_t record = fixture::integer(row, "record");
+        if (record == 0) continue;
+        const TalvoBar& r = t.bars()[static_cast<std::size_t>(record - 1)];
+        EXPECT_FLOAT_EQ(r.stoRawK, fixture::number(row, "stoRawK")) << "calc " << b;
+        EXPECT_FLOAT_EQ(r.stoK, fixture::number(row, "stoK")) << "calc " << b;
+        EXPECT_FLOAT_EQ(r.stoD, fixture::number(row, "stoD")) << "calc " << b;
+        EXPECT_FLOAT_EQ(r.rsi, fixture::number(row, "rsi")) << "calc " << b;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Final and provisional computations
 
