@@ -61,30 +61,41 @@ std::int32_t Talvo::compute(std::int64_t n, bool final) {
     const TalvoBar* const p = series.at(current - 1);
     if (p == nullptr) return -1;
 
+    // An outside bar at the swing pivot before it, from the engine's fresh
+    // classification (before this computation steps it).
     const OutsideBars outside = outsideBars(series, position, classify(position), classify(position - 1));
     OutsideReversal = outside.reversal;
     OutsideSame = outside.same;
 
+    // The bar's colour and move against P.
     const Direction direction = barDirection(*a, *p, params.useInsideBars);
 
+    // A final computation steps the swing engine, files the event's pivots,
+    // and withdraws the mark of a swing whose pivot moved.
     EventMarks event;
     if (final) {
         event = marks.readEvent(series, position, stepSwing(position), highPivots, lowPivots);
         if (event.deleteLast) marks.withdraw(series, current, event.eventUp);
     }
 
+    // The trend stochastic, then the stretched stochastic and the
+    // permissions it grants (a close not above 0 is replaced from here on).
     trendStochastic(series, position, current);
 
     const Permission permission =
         stretchedPermission(series, position, params.stride, params.strideCount, p, series.at(current - 2));
 
+    // The bar's own swing marks: none in a provisional computation.
     marks.markBar(series, position, event);
 
+    // The momentum oscillator, whose averages only a final computation keeps.
     const Momentum m = momentumOscillator(series, position, momentum);
     if (final) momentum = m.averages;
 
     runOscillator(position);
 
+    // The vote of the stochastic, the histogram and the momentum, graded
+    // into the permission levels.
     const Vote vote = trendVote(a->stoK, a->stoD, a->histogram, m.value);
     Lperm1 = vote.up && permission.longSide;
     Lperm2 = vote.up && !permission.longSide;
@@ -95,6 +106,9 @@ std::int32_t Talvo::compute(std::int64_t n, bool final) {
     UpC = direction.upC;
     DownC = direction.downC;
 
+    // Entry rules (final only), the bar's entry marks, the entry pivot lists
+    // with FirstSignal, the distances to the latest marks, and the buy state
+    // the next final computation reads.
     const EntryInputs inputs{direction, vote, Lperm1, Lperm2, Sperm1, Sperm2, outside};
     EntrySignals signals;
     if (final) {
