@@ -3,7 +3,7 @@
 #include <charconv>
 #include <sstream>
 
-#include "frame/export.h"
+#include "frame/export_abi.h"
 #include "host/host_error.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "frame/export.h"
+#include "frame/export_abi.h"
 #include "host/libraries/libraries.h"
 
 namespace host {
