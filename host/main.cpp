@@ -18,6 +18,7 @@
 #include "host/module.h"
 #include "host/price_file.h"
 #include "host/simulation.h"
+#include "host/text.h"
 
 namespace {
 
@@ -78,12 +79,12 @@ void writeOutput(const std::string& text, const std::string& path) {
 }
 
 void describe(const host::LibraryDescription& desc) {
-    std::cout << desc.name << " (" << desc.module << "_INIT parameters in order, with defaults)\n";
+    std::cout << desc.name << " (" << desc.init.name << " parameters in order, with defaults)\n";
     for (const host::Param& p : desc.params) {
         std::cout << "  " << p.name << " = " << p.defaultValue << "  " << p.meaning << "\n";
     }
     std::cout << "getters:";
-    for (const host::Getter& g : desc.getters) std::cout << " " << desc.module << "_" << g.name;
+    for (const host::Getter& g : desc.getters) std::cout << " " << g.name;
     std::cout << "\n";
 }
 
@@ -132,17 +133,7 @@ int run(int argc, char** argv) {
     options.formingSteps = forming;
     if (paramLists.empty()) paramLists.emplace_back();
     for (const std::string& list : paramLists) options.instances.push_back(host::parseParams(*desc, list));
-    if (!multipliers.empty()) {
-        std::string m;
-        for (char c : multipliers + ",") {
-            if (c == ',') {
-                options.multipliers.push_back(m);
-                m.clear();
-            } else {
-                m += c;
-            }
-        }
-    }
+    if (!multipliers.empty()) options.multipliers = host::splitCommas(multipliers);
 
     const host::PriceFile prices = host::readPriceFile(pricesPath.empty() ? sampleFile() : pricesPath);
     const host::BoundLibrary library(*desc, libPath.empty() ? host::defaultLibraryPath(desc->name) : libPath);

@@ -41,9 +41,9 @@ std::string simulate(const BoundLibrary& library, const PriceFile& prices, const
     cell("bar", first);
     for (std::size_t k = 0; k < instanceCount; ++k) {
         const std::string suffix = instanceCount > 1 ? "[" + std::to_string(k + 1) + "]" : "";
-        cell(desc.module + "_CALC" + suffix, false);
+        cell(desc.calc.name + suffix, false);
         for (const Getter& g : desc.getters) {
-            const std::string name = desc.module + "_" + g.name;
+            const std::string& name = g.name;
             if (g.args == GetterArgs::Id) {
                 cell(name + suffix, false);
             } else {
