@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "host/host_error.h"
 
 namespace host {
 
@@ -26,15 +25,7 @@ BoundLibrary::BoundLibrary(const LibraryDescription& desc, const std::string& pa
 }
 
 std::int32_t BoundLibrary::init(const std::vector<Value>& params, std::int32_t id) const {
-    if (params.size() != desc_.params.size()) {
-        throw HostError(desc_.init.name + " takes " + std::to_string(desc_.params.size()) + " parameters, " +
-                        std::to_string(params.size()) + " given");
-    }
-    std::vector<Value> arguments = params;
-    Value identifier;
-    identifier.i = id;
-    arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(desc_.idArgument), identifier);
-    return desc_.init.call(init_, arguments);
+    return desc_.init.call(init_, initArguments(desc_, params, id));
 }
 
 std::int32_t BoundLibrary::data(const PriceBar& bar, std::int32_t barNumber, std::int32_t id) const {

@@ -171,4 +171,16 @@ std::vector<Value> parseParams(const LibraryDescription& desc, const std::string
     return values;
 }
 
+std::vector<Value> initArguments(const LibraryDescription& desc, const std::vector<Value>& params, std::int32_t id) {
+    if (params.size() != desc.params.size()) {
+        throw HostError(desc.init.name + " takes " + std::to_string(desc.params.size()) + " parameters, " +
+                        std::to_string(params.size()) + " given");
+    }
+    std::vector<Value> arguments = params;
+    Value identifier;
+    identifier.i = id;
+    arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(desc.idArgument), identifier);
+    return arguments;
+}
+
 }  // namespace host

@@ -165,4 +165,9 @@ std::vector<Value> defaultParams(const LibraryDescription& desc);
 // order or name=value pairs; parameters not given keep their defaults.
 std::vector<Value> parseParams(const LibraryDescription& desc, const std::string& text);
 
+// INIT's arguments in declaration order: the parameters with the identifier
+// in the slot the library takes it; throws HostError for a wrong number of
+// parameters.
+std::vector<Value> initArguments(const LibraryDescription& desc, const std::vector<Value>& params, std::int32_t id);
+
 }  // namespace host

@@ -31,7 +31,8 @@ const char* kUsage =
     "  --params LIST       INIT parameters of one instance, positional or name=value,\n"
     "                      comma-separated; repeat for several instances side by side\n"
     "  --multipliers LIST  multipliers for the getters that take one (dunra, fenco)\n"
-    "  --forming N         feed every bar N times as it forms, with CALC after each\n"
+    "  --forming N         feed every bar from bar 2 on N times as it forms, with CALC\n"
+    "                      after each update (bar 1 arrives complete, as on a chart)\n"
     "  --lib PATH          library file to load (default: the one beside this program)\n"
     "  --describe          print the library's parameters and getters and stop\n";
 
