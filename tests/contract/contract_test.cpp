@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -205,14 +204,17 @@ TEST_P(Contract, DescriptionNamesInitArgumentsAsDeclared) {
     described.insert(described.begin() + static_cast<std::ptrdiff_t>(desc.idArgument), "id");
 
     const std::string header = fileText("../" + desc.name + "/exports.h");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(header, m, std::regex(desc.init.name + "\\s*\\(([^)]*)\\)"))) << desc.init.name;
+    const std::size_t open = header.find(desc.init.name + "(");
+    ASSERT_NE(open, std::string::npos) << desc.init.name;
+    const std::size_t first = open + desc.init.name.size() + 1;
+    const std::size_t close = header.find(')', first);
+    ASSERT_NE(close, std::string::npos) << desc.init.name;
     std::vector<std::string> declared;
-    const std::regex lastWord("([A-Za-z_][A-Za-z_0-9]*)\\s*$");
-    for (const std::string& argument : host::splitCommas(m[1].str())) {
-        std::smatch w;
-        ASSERT_TRUE(std::regex_search(argument, w, lastWord)) << argument;
-        declared.push_back(w[1].str());
+    for (const std::string& argument : host::splitCommas(header.substr(first, close - first))) {
+        // The parameter's name is the last word of its declaration.
+        const std::size_t start = argument.find_last_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
+        declared.push_back(start == std::string::npos ? argument : argument.substr(start + 1));
     }
     EXPECT_EQ(described, declared);
 }
