@@ -128,14 +128,11 @@ protected:
                 data(complete);
                 calc();
             } else {
+                const bool forming = feed == Feed::FormingCalcEach || feed == Feed::FormingCalcLast;
                 for (int k = 1; k <= kFormingSteps; ++k) {
-                    switch (feed) {
-                        case Feed::FormingCalcEach: data(host::formingBar(complete, k, kFormingSteps)); calc(); break;
-                        case Feed::FormingCalcLast: data(host::formingBar(complete, k, kFormingSteps)); break;
-                        case Feed::ResentCalcEach: data(complete); calc(); break;
-                        case Feed::OnceCalcRepeated: if (k == 1) data(complete); calc(); break;
-                        case Feed::Once: break;
-                    }
+                    if (forming) data(host::formingBar(complete, k, kFormingSteps));
+                    else if (feed == Feed::ResentCalcEach || k == 1) data(complete);
+                    if (feed != Feed::FormingCalcLast) calc();
                 }
                 if (feed == Feed::FormingCalcLast) calc();
             }
