@@ -8,17 +8,15 @@
 #include <random>
 #include <vector>
 
+#include "host/price_bar.h"
+
 namespace bench {
 
-struct Bar {
-    float open, high, low, close;
-};
-
 // n daily bars of a random walk starting at 100, the same for a given seed.
-inline std::vector<Bar> randomWalk(std::size_t n, std::uint32_t seed = 7) {
+inline std::vector<host::PriceBar> randomWalk(std::size_t n, std::uint32_t seed = 7) {
     std::mt19937 rng(seed);
     std::normal_distribution<double> step(0.0, 0.01);
-    std::vector<Bar> bars;
+    std::vector<host::PriceBar> bars;
     bars.reserve(n);
     double close = 100.0;
     for (std::size_t i = 0; i < n; ++i) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Bars = std::vector<bench::Bar>;
+using Bars = std::vector<host::PriceBar>;
 
 // Rising (or falling) bars each closing beyond its open by a fixed step.
 Bars monotone(std::size_t n, float step) {
@@ -28,7 +28,7 @@ Bars monotone(std::size_t n, float step) {
     return bars;
 }
 
-Bars flat(std::size_t n) { return Bars(n, bench::Bar{100.0f, 100.0f, 100.0f, 100.0f}); }
+Bars flat(std::size_t n) { return Bars(n, host::PriceBar{100.0f, 100.0f, 100.0f, 100.0f}); }
 
 Bars sawtooth(std::size_t n, std::size_t leg) {
     Bars bars;

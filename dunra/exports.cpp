@@ -1,7 +1,7 @@
 // The dunra export table.
 #include "dunra/exports.h"
 #include "dunra/dunra.h"
-#include "frame/exports.h"
+#include "frame/export_helpers.h"
 
 using dunra::Dunra;
 using dunra::kNoLine;

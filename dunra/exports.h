@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/export.h"
+#include "frame/export_abi.h"
 
 FRAME_EXPORT std::int32_t FRAME_CALL Dunra_INIT(std::int32_t rangeLength, std::int32_t averageLength1,
                                                 std::int32_t averageLength2, std::int32_t flag,

@@ -1,7 +1,7 @@
 // The ebrin export table.
 #include "ebrin/exports.h"
 #include "ebrin/ebrin.h"
-#include "frame/exports.h"
+#include "frame/export_helpers.h"
 
 using ebrin::Ebrin;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/export.h"
+#include "frame/export_abi.h"
 
 FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_INIT(std::int32_t stride, std::int32_t strideCount, std::int32_t id);
 FRAME_EXPORT std::int32_t FRAME_CALL Ebrin_DATA(float high, float low, float close, std::int32_t bar,

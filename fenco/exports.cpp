@@ -1,7 +1,7 @@
 // The fenco export table.
 #include "fenco/exports.h"
 #include "fenco/fenco.h"
-#include "frame/exports.h"
+#include "frame/export_helpers.h"
 
 using fenco::Fenco;
 

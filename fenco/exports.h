@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/export.h"
+#include "frame/export_abi.h"
 
 FRAME_EXPORT std::int32_t FRAME_CALL Fenco_INIT(std::int32_t rangeLength, std::int32_t flag, std::int32_t id);
 FRAME_EXPORT std::int32_t FRAME_CALL Fenco_DATA(float open, float high, float low, float close,

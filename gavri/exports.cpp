@@ -1,5 +1,5 @@
 // The gavri export table.
-#include "frame/exports.h"
+#include "frame/export_helpers.h"
 #include "gavri/exports.h"
 #include "gavri/gavri.h"
 

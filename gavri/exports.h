@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/export.h"
+#include "frame/export_abi.h"
 
 FRAME_EXPORT std::int32_t FRAME_CALL Gavri_INIT(std::int32_t swingBars, std::int32_t useInsideBars,
                                                 std::int32_t id);

@@ -1,5 +1,5 @@
-// A library's exports bound by name from a loaded module, called with the
-// argument types the platform uses.
+// A library's exports bound by name from a loaded module and called through
+// the types the library declares (host/export_call.h).
 #pragma once
 
 #include <cstdint>
@@ -8,16 +8,9 @@
 
 #include "host/library_description.h"
 #include "host/module.h"
-#include "host/price_file.h"
+#include "host/price_bar.h"
 
 namespace host {
-
-// A getter's result as the library returned it.
-struct Reading {
-    ResultType type = ResultType::Int;
-    std::int32_t i = 0;
-    float f = 0.0f;
-};
 
 // Text of a reading: integers in decimal, floats with nine significant
 // digits (enough to round-trip a float32), identical on every build.
@@ -32,6 +25,8 @@ public:
 
     const LibraryDescription& desc() const { return desc_; }
 
+    // INIT with the parameters in the description's order (defaultParams,
+    // parseParams) and the identifier in the slot the library takes it.
     std::int32_t init(const std::vector<Value>& params, std::int32_t id) const;
     std::int32_t data(const PriceBar& bar, std::int32_t barNumber, std::int32_t id) const;
     std::int32_t calc(std::int32_t barNumber, std::int32_t id) const;
@@ -47,12 +42,5 @@ private:
     void* calc_;
     std::vector<void*> getters_;
 };
-
-// Default parameter values of a library, in INIT order.
-std::vector<Value> defaultParams(const LibraryDescription& desc);
-
-// Parameters from text: a comma-separated list, either positional in INIT
-// order or name=value pairs; parameters not given keep their defaults.
-std::vector<Value> parseParams(const LibraryDescription& desc, const std::string& text);
 
 }  // namespace host

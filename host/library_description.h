@@ -1,66 +1,173 @@
 // What the host simulator knows of each library: INIT's parameters with
-// their defaults, the prices DATA takes, and the getters a script reads
-// after every CALC. One description per library, in host/libraries/.
+// their defaults and meanings, how each export is called, and what a script
+// reads after every CALC. Each library describes itself in its own folder's
+// host_description.cpp, naming its exports through their declarations:
+//
+//   const LibraryDescription& dunra() {
+//       static const LibraryDescription d = Describe("dunra")
+//           .init(HOST_EXPORT(Dunra_INIT), {param("rangeLength", "20", "window ..."), ...,
+//                                           flag("flag", "0", "stored, ..."), instanceId()})
+//           .data(HOST_EXPORT(Dunra_DATA))
+//           .calc(HOST_EXPORT(Dunra_CALC))
+//           .getter(HOST_EXPORT(Dunra_Warn), "-42")
+//           ...;
+//       return d;
+//   }
+//
+// INIT's arguments are listed in declaration order; their types come from
+// the declaration, so a description names, explains and defaults them but
+// cannot retype or reorder the call.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "host/export_call.h"
+
 namespace host {
-
-enum class ParamType { Int, Bool, Float, Double };
-
-// An INIT argument as passed: booleans travel in a 32-bit slot as given, so
-// 256 reaches the library as 256.
-struct Value {
-    ParamType type = ParamType::Int;
-    std::int32_t i = 0;
-    float f = 0.0f;
-    double d = 0.0;
-};
 
 struct Param {
     std::string name;
-    ParamType type;
     std::string defaultValue;
     std::string meaning;
+    ParamType type = ParamType::Int;  // the declared type; Bool for an int32 slot read as a boolean
 };
 
-enum class PriceArgs { OpenHighLowClose, HighLowClose };
-enum class GetterArgs { Id, BarMultiplierId };
-enum class ResultType { Int, Float };
+// One entry of a description's INIT argument list.
+struct InitArgument {
+    enum class Kind { Value, Flag, InstanceId };
+    Kind kind = Kind::Value;
+    Param param;
+};
+
+// An INIT parameter passed as its declared type.
+InitArgument param(std::string name, std::string defaultValue, std::string meaning);
+// An int32 slot the library reads as a boolean (only its lowest byte counts).
+InitArgument flag(std::string name, std::string defaultValue, std::string meaning);
+// The slot that takes the instance identifier.
+InitArgument instanceId();
+
+template <class Call>
+struct BoundExport {
+    std::string name;  // the export's full name, e.g. "Dunra_INIT"
+    Call call = nullptr;
+};
 
 struct Getter {
-    std::string name;  // export name without the module word, e.g. "Warn"
-    ResultType result;
-    GetterArgs args;
+    std::string name;  // the export's full name, e.g. "Dunra_Warn"
+    ResultType result = ResultType::Int;
+    GetterArgs args = GetterArgs::Id;
     std::string noInstance;  // what it returns for an unknown identifier, as printed
+    GetterCall call = nullptr;
 };
 
-// Calls the library's INIT (bound as `fn`) with the parameters in INIT order
-// and the instance identifier where the library takes it.
-using InitCall = std::int32_t (*)(void* fn, const std::vector<Value>& params, std::int32_t id);
+// What a further CALC for the bar it computed last does.
+enum class RepeatedCalc {
+    // Computes the bar again from its stored prices: a bar's results depend
+    // only on its last prices, however often it was computed while forming.
+    Recomputes,
+    // Steps the library's state again (gavri's swing engine): every CALC
+    // counts, so a bar computed N times differs from a bar computed once.
+    StepsAgain,
+};
+
+// What CALC's result reports, besides -1 for an unknown identifier.
+enum class CalcReports {
+    // Whether the bar is past its warm-up: decided by the bar's place in the
+    // series, never by its prices.
+    Readiness,
+    // A value computed from the prices (a swing event, a permission code).
+    Prices,
+};
 
 struct LibraryDescription {
-    std::string name;    // file stem: "dunra"
+    std::string name;    // folder and file stem: "dunra"
     std::string module;  // module word: "Dunra"
-    std::vector<Param> params;
-    InitCall init;
-    PriceArgs prices;
-    std::vector<Getter> getters;
-    std::string defaultMultipliers;  // for bar-and-multiplier getters; empty otherwise
-    bool x64Only = false;
-    // A second parameter set, unlike the defaults, for running two instances side by side.
-    std::string alternativeParams;
-    // CALC's result when it computed nothing (a bar with no record).
-    std::int32_t nothingComputed = -1;
+    std::vector<Param> params;  // INIT's parameters in order, without the identifier
+    std::size_t idArgument = 0;  // where INIT takes the identifier among its arguments
+    BoundExport<InitCall> init;
+    BoundExport<DataCall> data;
+    BoundExport<CalcCall> calc;
+    std::vector<Getter> getters;  // in export order
+    std::string defaultMultipliers;  // for the bar-and-multiplier getters; empty otherwise
+
+    // What the contract test holds every library to.
+    std::string alternativeParams;  // a second parameter set, unlike the defaults
+    std::int32_t nothingComputed = -1;  // CALC's result when it computed nothing (a bar with no record)
+    std::vector<std::int32_t> calcResults;  // every result CALC documents
+    CalcReports calcReports = CalcReports::Readiness;
+    RepeatedCalc repeatedCalc = RepeatedCalc::Recomputes;
+
+    // INIT, DATA, CALC and the getters, in export order: the library's export list.
+    std::vector<std::string> exportNames() const;
 };
 
+// Builds a description with named steps and checks it against the exports'
+// declarations; a description that does not fit them throws HostError when
+// it is first used (the host's library table, every test run).
+class Describe {
+public:
+    explicit Describe(std::string name);
+
+    template <class F>
+    Describe& init(Export<F> e, const std::vector<InitArgument>& arguments) {
+        setInit(e.name, &exportcall::init<F>, exportcall::initTypes<F>(), arguments);
+        return *this;
+    }
+    template <class F>
+    Describe& data(Export<F> e) {
+        d_.data = {bound(e.name, "DATA"), &exportcall::data<F>};
+        return *this;
+    }
+    template <class F>
+    Describe& calc(Export<F> e) {
+        d_.calc = {bound(e.name, "CALC"), &exportcall::calc<F>};
+        return *this;
+    }
+    template <class F>
+    Describe& getter(Export<F> e, std::string noInstance) {
+        d_.getters.push_back({bound(e.name, ""), exportcall::getterResult<F>(), exportcall::getterArgs<F>(),
+                              std::move(noInstance), &exportcall::getter<F>});
+        return *this;
+    }
+
+    Describe& multipliers(std::string list);
+    Describe& alternativeParams(std::string list);
+    Describe& nothingComputed(std::int32_t result);
+    Describe& calcResults(std::vector<std::int32_t> results);
+    Describe& calcReports(CalcReports what);
+    Describe& repeatedCalc(RepeatedCalc what);
+
+    // The finished description; throws HostError when INIT, DATA, CALC or
+    // CALC's documented results are missing.
+    operator LibraryDescription() const;
+
+private:
+    std::string bound(const std::string& exportName, const std::string& protocolName) const;
+    void setInit(const std::string& exportName, InitCall call, const std::vector<ParamType>& declared,
+                 const std::vector<InitArgument>& arguments);
+
+    LibraryDescription d_;
+};
+
+// Every library the root CMakeLists.txt lists, in its order.
 const std::vector<const LibraryDescription*>& allLibraries();
 const LibraryDescription* findLibrary(const std::string& name);
 
 // Parses text as a parameter of the given type; throws HostError.
 Value parseValue(const std::string& text, ParamType type, const std::string& what);
+
+// Default parameter values of a library, in INIT order.
+std::vector<Value> defaultParams(const LibraryDescription& desc);
+
+// Parameters from text: a comma-separated list, either positional in INIT
+// order or name=value pairs; parameters not given keep their defaults.
+std::vector<Value> parseParams(const LibraryDescription& desc, const std::string& text);
+
+// INIT's arguments in declaration order: the parameters with the identifier
+// in the slot the library takes it; throws HostError for a wrong number of
+// parameters.
+std::vector<Value> initArguments(const LibraryDescription& desc, const std::vector<Value>& params, std::int32_t id);
 
 }  // namespace host

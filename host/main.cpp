@@ -18,6 +18,7 @@
 #include "host/module.h"
 #include "host/price_file.h"
 #include "host/simulation.h"
+#include "host/text.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ const char* kUsage =
     "  --params LIST       INIT parameters of one instance, positional or name=value,\n"
     "                      comma-separated; repeat for several instances side by side\n"
     "  --multipliers LIST  multipliers for the getters that take one (dunra, fenco)\n"
-    "  --forming N         feed every bar N times as it forms, with CALC after each\n"
+    "  --forming N         feed every bar from bar 2 on N times as it forms, with CALC\n"
+    "                      after each update (bar 1 arrives complete, as on a chart)\n"
     "  --lib PATH          library file to load (default: the one beside this program)\n"
     "  --describe          print the library's parameters and getters and stop\n";
 
@@ -78,12 +80,12 @@ void writeOutput(const std::string& text, const std::string& path) {
 }
 
 void describe(const host::LibraryDescription& desc) {
-    std::cout << desc.name << " (" << desc.module << "_INIT parameters in order, with defaults)\n";
+    std::cout << desc.name << " (" << desc.init.name << " parameters in order, with defaults)\n";
     for (const host::Param& p : desc.params) {
         std::cout << "  " << p.name << " = " << p.defaultValue << "  " << p.meaning << "\n";
     }
     std::cout << "getters:";
-    for (const host::Getter& g : desc.getters) std::cout << " " << desc.module << "_" << g.name;
+    for (const host::Getter& g : desc.getters) std::cout << " " << g.name;
     std::cout << "\n";
 }
 
@@ -132,17 +134,7 @@ int run(int argc, char** argv) {
     options.formingSteps = forming;
     if (paramLists.empty()) paramLists.emplace_back();
     for (const std::string& list : paramLists) options.instances.push_back(host::parseParams(*desc, list));
-    if (!multipliers.empty()) {
-        std::string m;
-        for (char c : multipliers + ",") {
-            if (c == ',') {
-                options.multipliers.push_back(m);
-                m.clear();
-            } else {
-                m += c;
-            }
-        }
-    }
+    if (!multipliers.empty()) options.multipliers = host::splitCommas(multipliers);
 
     const host::PriceFile prices = host::readPriceFile(pricesPath.empty() ? sampleFile() : pricesPath);
     const host::BoundLibrary library(*desc, libPath.empty() ? host::defaultLibraryPath(desc->name) : libPath);

@@ -8,30 +8,15 @@
 #include <sstream>
 
 #include "host/host_error.h"
+#include "host/text.h"
 
 namespace host {
 
 namespace {
 
-std::string trim(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-std::vector<std::string> splitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, ',')) fields.push_back(trim(field));
-    if (!line.empty() && line.back() == ',') fields.emplace_back();
-    return fields;
 }
 
 template <class T>
@@ -61,7 +46,7 @@ PriceFile parsePrices(const std::string& text, const std::string& sourceName) {
     while (std::getline(in, line)) {
         ++lineNo;
         if (!trim(line).empty()) {
-            header = splitFields(line);
+            header = splitCommas(line);
             break;
         }
     }
@@ -91,7 +76,7 @@ PriceFile parsePrices(const std::string& text, const std::string& sourceName) {
     while (std::getline(in, line)) {
         ++lineNo;
         if (trim(line).empty()) continue;
-        const std::vector<std::string> fields = splitFields(line);
+        const std::vector<std::string> fields = splitCommas(line);
         if (fields.size() != header.size()) {
             fail(std::to_string(fields.size()) + " columns where the header has " + std::to_string(header.size()));
         }

@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace host {
+#include "host/price_bar.h"
 
-struct PriceBar {
-    float open = 0.0f;
-    float high = 0.0f;
-    float low = 0.0f;
-    float close = 0.0f;
-};
+namespace host {
 
 struct PriceFile {
     std::vector<std::string> passThroughNames;            // "date", "time" as spelled in the header

@@ -41,9 +41,9 @@ std::string simulate(const BoundLibrary& library, const PriceFile& prices, const
     cell("bar", first);
     for (std::size_t k = 0; k < instanceCount; ++k) {
         const std::string suffix = instanceCount > 1 ? "[" + std::to_string(k + 1) + "]" : "";
-        cell(desc.module + "_CALC" + suffix, false);
+        cell(desc.calc.name + suffix, false);
         for (const Getter& g : desc.getters) {
-            const std::string name = desc.module + "_" + g.name;
+            const std::string& name = g.name;
             if (g.args == GetterArgs::Id) {
                 cell(name + suffix, false);
             } else {
@@ -60,8 +60,11 @@ std::string simulate(const BoundLibrary& library, const PriceFile& prices, const
     std::vector<std::int32_t> calcResults(instanceCount);
     for (std::size_t b = 0; b < prices.bars.size(); ++b) {
         const std::int32_t barNumber = static_cast<std::int32_t>(b + 1);
-        for (int step = 1; step <= options.formingSteps; ++step) {
-            const PriceBar bar = formingBar(prices.bars[b], step, options.formingSteps);
+        // A chart never forms its first bar: the history arrives complete and
+        // only the newest bar forms, so bar 1 is fed once.
+        const int steps = barNumber == 1 ? 1 : options.formingSteps;
+        for (int step = 1; step <= steps; ++step) {
+            const PriceBar bar = formingBar(prices.bars[b], step, steps);
             for (std::size_t k = 0; k < instanceCount; ++k) {
                 const std::int32_t id = static_cast<std::int32_t>(k + 1);
                 library.data(bar, barNumber, id);

@@ -17,7 +17,8 @@ struct SimulationOptions {
     // Multipliers for the getters that take a bar and a multiplier, as typed
     // (the text heads their columns).
     std::vector<std::string> multipliers;
-    // How many times each bar is fed as it forms (1: once, complete).
+    // How many times each bar from bar 2 on is fed as it forms, with CALC
+    // after each update (1: once, complete). Bar 1 is always fed once.
     int formingSteps = 1;
 };
 

@@ -1,5 +1,5 @@
 // The talvo export table.
-#include "frame/exports.h"
+#include "frame/export_helpers.h"
 #include "talvo/exports.h"
 #include "talvo/talvo.h"
 

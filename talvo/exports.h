@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/export.h"
+#include "frame/export_abi.h"
 
 FRAME_EXPORT std::int32_t FRAME_CALL Talvo_INIT(std::int32_t swingBars, std::int32_t strideCount, std::int32_t stride,
                                                 std::int32_t option4, std::int32_t option5, std::int32_t option6,

@@ -1,5 +1,5 @@
 // The yolta export table.
-#include "frame/exports.h"
+#include "frame/export_helpers.h"
 #include "yolta/exports.h"
 #include "yolta/yolta.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/export.h"
+#include "frame/export_abi.h"
 
 FRAME_EXPORT std::int32_t FRAME_CALL Yolta_INIT(std::int32_t stride, std::int32_t strideCount,
                                                 std::int32_t upperLevel, std::int32_t lowerLevel,

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frame/bar_series.h"
-#include "frame/exports.h"
+#include "frame/export_helpers.h"
 #include "frame/registry.h"
 
 namespace {

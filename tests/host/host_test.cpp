@@ -1,16 +1,48 @@
 // The host simulator's own parts: reading price files, growing a forming
-// bar, printing floats so that they round-trip, and parsing parameters.
+// bar, printing floats so that they round-trip, parsing parameters, calling
+// an export through its declaration, and the forming run.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "frame/export_abi.h"
 #include "host/bound_library.h"
 #include "host/host_error.h"
 #include "host/library_description.h"
 #include "host/price_file.h"
 #include "host/simulation.h"
+#include "host/text.h"
+
+// Exports of a pretend library, declared as a library's exports.h declares
+// them. Only Probe_INIT is defined (below): a description needs nothing but
+// the declarations.
+FRAME_EXPORT std::int32_t FRAME_CALL Probe_INIT(float scale, std::int32_t window, std::int32_t id, double level,
+                                                std::int32_t useGaps);
+FRAME_EXPORT std::int32_t FRAME_CALL Probe_DATA(float high, float low, float close, std::int32_t bar, std::int32_t id);
+FRAME_EXPORT std::int32_t FRAME_CALL Probe_CALC(std::int32_t bar, std::int32_t id);
+FRAME_EXPORT float FRAME_CALL Probe_Level(std::int32_t bar, float multiplier, std::int32_t id);
+FRAME_EXPORT float FRAME_CALL Other_Level(std::int32_t id);
+
+namespace {
+
+struct ProbeCall {
+    float scale;
+    std::int32_t window, id;
+    double level;
+    std::int32_t useGaps;
+} received;
+
+}  // namespace
+
+FRAME_EXPORT std::int32_t FRAME_CALL Probe_INIT(float scale, std::int32_t window, std::int32_t id, double level,
+                                                std::int32_t useGaps) {
+    received = {scale, window, id, level, useGaps};
+    return 1;
+}
 
 namespace {
 
@@ -97,6 +129,145 @@ TEST(Parameters, PositionalOrNamedWithDefaultsForTheRest) {
     EXPECT_THROW(host::parseParams(desc, "1,2,3,4,5"), host::HostError);
     EXPECT_THROW(host::parseParams(desc, "nosuch=1"), host::HostError);
     EXPECT_THROW(host::parseParams(desc, "x"), host::HostError);
+}
+
+TEST(Text, CommaListsSplitIntoTrimmedFields) {
+    const struct {
+        const char* text;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {" 1.5 , x=2,", {"1.5", "x=2", ""}},
+        {"\t,,\r", {"", "", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host::splitCommas(c.text), c.fields) << c.text;
+}
+
+host::LibraryDescription probe(const std::vector<host::InitArgument>& arguments) {
+    return host::Describe("probe")
+        .init(HOST_EXPORT(Probe_INIT), arguments)
+        .data(HOST_EXPORT(Probe_DATA))
+        .calc(HOST_EXPORT(Probe_CALC))
+        .getter(HOST_EXPORT(Probe_Level), "-1")
+        .calcResults({1, -1});
+}
+
+const std::vector<host::InitArgument> kProbeArguments = {
+    host::param("scale", "0.5", ""),        host::param("window", "20", ""), host::instanceId(),
+    host::param("level", "0.1", ""), host::flag("useGaps", "true", ""),
+};
+
+TEST(Description, TypesComeFromTheDeclaration) {
+    const host::LibraryDescription d = probe(kProbeArguments);
+    ASSERT_EQ(d.params.size(), 4u);
+    EXPECT_EQ(d.params[0].type, host::ParamType::Float);
+    EXPECT_EQ(d.params[1].type, host::ParamType::Int);
+    EXPECT_EQ(d.params[2].type, host::ParamType::Double);
+    EXPECT_EQ(d.params[3].type, host::ParamType::Bool);
+    EXPECT_EQ(d.idArgument, 2u);
+    EXPECT_EQ(d.exportNames(), (std::vector<std::string>{"Probe_INIT", "Probe_DATA", "Probe_CALC", "Probe_Level"}));
+    EXPECT_EQ(d.getters[0].result, host::ResultType::Float);
+    EXPECT_EQ(d.getters[0].args, host::GetterArgs::BarMultiplierId);
+}
+
+TEST(Description, InitIsCalledWithEachValueAsItsDeclaredTypeAndTheIdentifierInItsSlot) {
+    const host::LibraryDescription d = probe(kProbeArguments);
+    const auto args = host::initArguments(d, host::parseParams(d, "0.1,7,level=3.25,257"), -5);
+    received = {};
+    EXPECT_EQ(d.init.call(reinterpret_cast<void*>(&Probe_INIT), args), 1);
+    EXPECT_EQ(received.scale, 0.1f);
+    EXPECT_EQ(received.window, 7);
+    EXPECT_EQ(received.id, -5);
+    EXPECT_EQ(received.level, 3.25);
+    EXPECT_EQ(received.useGaps, 257);  // a boolean slot travels as given
+    EXPECT_THROW(host::initArguments(d, {}, 1), host::HostError);
+}
+
+TEST(Description, OneThatDoesNotFitTheDeclarationIsRefused) {
+    using host::flag;
+    using host::instanceId;
+    using host::param;
+    const struct {
+        std::vector<host::InitArgument> arguments;
+        const char* error;
+    } cases[] = {
+        {{param("scale", "1", ""), param("window", "2", ""), instanceId(), param("level", "3", "")},
+         "probe description of Probe_INIT: 4 arguments described, 5 declared"},
+        {{param("scale", "1", ""), param("window", "2", ""), param("id", "3", ""), param("level", "4", ""),
+          param("useGaps", "0", "")},
+         "probe description of Probe_INIT: no argument takes the identifier"},
+        {{instanceId(), param("window", "2", ""), param("id", "3", ""), param("level", "4", ""),
+          param("useGaps", "0", "")},
+         "probe description of Probe_INIT, argument 1 (id): only an int32 slot carries a flag or the identifier"},
+        {{flag("scale", "1", ""), param("window", "2", ""), instanceId(), param("level", "4", ""),
+          param("useGaps", "0", "")},
+         "probe description of Probe_INIT, argument 1 (scale): only an int32 slot carries a flag or the identifier"},
+        {{param("scale", "1", ""), instanceId(), instanceId(), param("level", "4", ""), param("useGaps", "0", "")},
+         "probe description of Probe_INIT, argument 3 (id): a second identifier"},
+        {{param("scale", "1", ""), param("window", "2.5", ""), instanceId(), param("level", "4", ""),
+          param("useGaps", "0", "")},
+         "probe description of Probe_INIT, argument 2 (window) default: '2.5' is not a valid value"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        try {
+            probe(c.arguments);
+        } catch (const host::HostError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+    }
+
+    // Exports named for another library. (An export of the wrong shape, CALC
+    // where DATA belongs, does not compile.)
+    std::string error;
+    try {
+        host::LibraryDescription d = host::Describe("other").init(HOST_EXPORT(Probe_INIT), kProbeArguments);
+    } catch (const host::HostError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "other description: Probe_INIT is not its Other_INIT");
+    error.clear();
+    try {
+        host::LibraryDescription d = host::Describe("probe").getter(HOST_EXPORT(Other_Level), "0");
+    } catch (const host::HostError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "probe description: Other_Level is not a getter named Probe_...");
+}
+
+// 300 bars of the bundled sample, with their dates.
+host::PriceFile samplePrices() {
+    host::PriceFile file = host::readPriceFile("../data/sample-daily.csv");
+    file.bars.resize(300);
+    file.passThrough.resize(300);
+    return file;
+}
+
+TEST(Simulation, FormingRunEndsEveryBarWithThePlainRunsValuesWhereCalcRecomputes) {
+    // Bar 1 arrives once, complete; every later bar as four updates with CALC
+    // after each. Where a repeated CALC computes the bar again from its
+    // stored prices, every row is the plain run's; where it steps the
+    // library's state again, only bar 1's row is.
+    const host::PriceFile prices = samplePrices();
+    for (const host::LibraryDescription* desc : host::allLibraries()) {
+        const host::BoundLibrary lib(*desc, std::string(SUITE_LIBRARY_DIR) + "/lib" + desc->name + ".so");
+        host::SimulationOptions options;
+        options.instances = {host::defaultParams(*desc), host::parseParams(*desc, desc->alternativeParams)};
+        if (!desc->defaultMultipliers.empty()) options.multipliers = host::splitCommas(desc->defaultMultipliers);
+        const std::string plain = host::simulate(lib, prices, options);
+        options.formingSteps = 4;
+        const std::string forming = host::simulate(lib, prices, options);
+
+        if (desc->repeatedCalc == host::RepeatedCalc::Recomputes) {
+            EXPECT_EQ(forming, plain) << desc->name;
+        } else {
+            auto firstRows = [](const std::string& text) { return text.substr(0, text.find('\n', text.find('\n') + 1)); };
+            EXPECT_EQ(firstRows(forming), firstRows(plain)) << desc->name;
+            EXPECT_NE(forming, plain) << desc->name;
+        }
+    }
 }
 
 }  // namespace

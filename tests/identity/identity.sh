@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# identity.sh <native-bin> <win64-bin> <win32-bin> <runs-file> <price-file> <work-dir>
-# Runs the host simulator over the price file for every line of the runs file
-# natively, as the Windows x86-64 build under 64-bit Wine and (where the
-# library has one) as the Windows x86 build under 32-bit Wine; the outputs must
-# be byte-identical.
+# identity.sh <native-bin> <win64-bin> <win32-bin> <runs-file> <price-file> <work-dir> <library>=<builds>...
+# Runs the host simulator over the price file natively, as the Windows x86-64
+# build under 64-bit Wine and (where the library has one) as the Windows x86
+# build under 32-bit Wine, and the outputs must be byte-identical: once for
+# every library given (builds all or x64) with its default parameters, then
+# for every line of the runs file.
 set -uo pipefail
 native=$1 win64=$2 win32=$3 runs=$4 prices=$5 work=$6
+shift 6
 
 wine64=$(command -v wine64 || { [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/wine64; } || true)
 wine32=$( { [ -x /usr/lib/wine/wine ] && echo /usr/lib/wine/wine; } || true)
@@ -23,6 +25,7 @@ while read -r lib builds args; do
   case "$lib" in ''|'#'*) continue ;; esac
   count=$((count + 1))
   tag="run$count-$lib"
+  rm -f "$tag".*.csv  # no output of an earlier test run is compared
   # shellcheck disable=SC2086
   "$native/hostsim" "$lib" --prices prices.csv --out "$tag.linux.csv" $args || { echo "FAIL $tag: native run"; failed=1; continue; }
   # shellcheck disable=SC2086
@@ -33,7 +36,7 @@ while read -r lib builds args; do
     "$wine32" "$win32/hostsim.exe" "$lib" --prices prices.csv --out "$tag.win32.csv" $args </dev/null
     cmp -s "$tag.linux.csv" "$tag.win32.csv" || { echo "FAIL $tag ($args): Windows x86 differs from Linux"; failed=1; }
   fi
-  echo "$tag ($builds builds, $args): $(($(wc -l < "$tag.linux.csv") - 1)) bars"
-done < "$runs"
+  echo "$tag ($builds builds, ${args:-defaults}): $(($(wc -l < "$tag.linux.csv") - 1)) bars"
+done < <(for entry in "$@"; do echo "${entry%%=*} ${entry#*=}"; done; cat "$runs")
 [ "$count" -gt 0 ] || { echo "no runs in $runs"; exit 1; }
 exit $failed

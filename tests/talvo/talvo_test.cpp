@@ -104,11 +104,7 @@ std::vector<PriceBar> realSeries(const std::string& name) {
     return host::readPriceFile("/work/shared/data/" + name + "-daily.csv").bars;
 }
 
-std::vector<PriceBar> walkSeries(std::size_t n, std::uint32_t seed) {
-    std::vector<PriceBar> out;
-    for (const auto& b : bench::randomWalk(n, seed)) out.push_back({b.open, b.high, b.low, b.close});
-    return out;
-}
+std::vector<PriceBar> walkSeries(std::size_t n, std::uint32_t seed) { return bench::randomWalk(n, seed); }
 
 // ---------------------------------------------------------------------------
 // Protocol

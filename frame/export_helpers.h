@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "frame/export.h"
+#include "frame/export_abi.h"
 #include "frame/registry.h"
 
 namespace frame {

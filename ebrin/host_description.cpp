@@ -1,0 +1,28 @@
+// What the host simulator knows of ebrin: INIT's parameters with their
+// defaults and meanings, and the exports it calls, typed by ebrin/exports.h.
+#include "ebrin/exports.h"
+#include "host/library_description.h"
+
+namespace host::libraries {
+
+const LibraryDescription& ebrin() {
+    static const LibraryDescription d =
+        Describe("ebrin")
+            .init(HOST_EXPORT(Ebrin_INIT),
+                  {
+                      param("stride", "3", "spacing in bars of the three values each smoothing step averages"),
+                      param("strideCount", "5", "strides in the lookback (lookback = stride x strideCount bars)"),
+                      instanceId(),
+                  })
+            .data(HOST_EXPORT(Ebrin_DATA))
+            .calc(HOST_EXPORT(Ebrin_CALC))
+            .getter(HOST_EXPORT(Ebrin_permK), "0")
+            .getter(HOST_EXPORT(Ebrin_permD), "0")
+            .alternativeParams("8,10")
+            // 1 when computed, 0 in warm-up, -1 for a bar with no record.
+            .calcResults({1, 0, -1})
+            .calcReports(CalcReports::Readiness);
+    return d;
+}
+
+}  // namespace host::libraries

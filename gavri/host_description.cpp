@@ -1,0 +1,37 @@
+// What the host simulator knows of gavri: INIT's parameters with their
+// defaults and meanings, and the exports it calls, typed by gavri/exports.h.
+#include "gavri/exports.h"
+#include "host/library_description.h"
+
+namespace host::libraries {
+
+const LibraryDescription& gavri() {
+    static const LibraryDescription d =
+        Describe("gavri")
+            .init(HOST_EXPORT(Gavri_INIT),
+                  {
+                      param("swingBars", "3", "bars a leg must count before its end is confirmed as a swing pivot"),
+                      flag("useInsideBars", "1", "1: inside bars extend the legs, 0: they extend none (only the lowest byte counts)"),
+                      instanceId(),
+                  })
+            .data(HOST_EXPORT(Gavri_DATA))
+            .calc(HOST_EXPORT(Gavri_CALC))
+            .getter(HOST_EXPORT(Gavri_PeakCode), "-1")
+            .getter(HOST_EXPORT(Gavri_StartBar), "-1")
+            .getter(HOST_EXPORT(Gavri_EndBar), "-1")
+            .getter(HOST_EXPORT(Gavri_Start2Bar), "-1")
+            .getter(HOST_EXPORT(Gavri_Start3Bar), "-1")
+            .getter(HOST_EXPORT(Gavri_StartP), "-1")
+            .getter(HOST_EXPORT(Gavri_Start2P), "-1")
+            .getter(HOST_EXPORT(Gavri_DeleteLast), "0")
+            .getter(HOST_EXPORT(Gavri_DeleteOld), "0")
+            .alternativeParams("1,0")
+            // 1 when the bar published a swing event.
+            .calcResults({1, -1})
+            .calcReports(CalcReports::Prices)
+            // Every CALC steps the swing engine, even for the same bar.
+            .repeatedCalc(RepeatedCalc::StepsAgain);
+    return d;
+}
+
+}  // namespace host::libraries

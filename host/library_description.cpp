@@ -1,0 +1,186 @@
+#include "host/library_description.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "host/host_error.h"
+#include "host/price_file.h"
+#include "host/text.h"
+
+namespace host {
+
+InitArgument param(std::string name, std::string defaultValue, std::string meaning) {
+    return {InitArgument::Kind::Value, {std::move(name), std::move(defaultValue), std::move(meaning)}};
+}
+
+InitArgument flag(std::string name, std::string defaultValue, std::string meaning) {
+    return {InitArgument::Kind::Flag, {std::move(name), std::move(defaultValue), std::move(meaning), ParamType::Bool}};
+}
+
+InitArgument instanceId() { return {InitArgument::Kind::InstanceId, {"id", "", "the instance identifier"}}; }
+
+std::vector<std::string> LibraryDescription::exportNames() const {
+    std::vector<std::string> names{init.name, data.name, calc.name};
+    for (const Getter& g : getters) names.push_back(g.name);
+    return names;
+}
+
+Describe::Describe(std::string name) {
+    d_.name = std::move(name);
+    d_.module = d_.name;
+    if (!d_.module.empty()) d_.module[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(d_.module[0])));
+}
+
+std::string Describe::bound(const std::string& exportName, const std::string& protocolName) const {
+    const std::string prefix = d_.module + "_";
+    const bool fits = protocolName.empty() ? exportName.size() > prefix.size() && exportName.compare(0, prefix.size(), prefix) == 0
+                                           : exportName == prefix + protocolName;
+    if (!fits) {
+        throw HostError(d_.name + " description: " + exportName + " is not " +
+                        (protocolName.empty() ? "a getter named " + prefix + "..." : "its " + prefix + protocolName));
+    }
+    return exportName;
+}
+
+void Describe::setInit(const std::string& exportName, InitCall call, const std::vector<ParamType>& declared,
+                       const std::vector<InitArgument>& arguments) {
+    const std::string what = d_.name + " description of " + exportName;
+    d_.init = {bound(exportName, "INIT"), call};
+    if (arguments.size() != declared.size()) {
+        throw HostError(what + ": " + std::to_string(arguments.size()) + " arguments described, " +
+                        std::to_string(declared.size()) + " declared");
+    }
+    d_.params.clear();
+    bool haveId = false;
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        const InitArgument& a = arguments[k];
+        const std::string where = what + ", argument " + std::to_string(k + 1) + " (" + a.param.name + ")";
+        if (a.kind != InitArgument::Kind::Value && declared[k] != ParamType::Int) {
+            throw HostError(where + ": only an int32 slot carries a flag or the identifier");
+        }
+        if (a.kind == InitArgument::Kind::InstanceId) {
+            if (haveId) throw HostError(where + ": a second identifier");
+            haveId = true;
+            d_.idArgument = k;
+            continue;
+        }
+        Param p = a.param;
+        if (a.kind == InitArgument::Kind::Value) p.type = declared[k];
+        parseValue(p.defaultValue, p.type, where + " default");
+        d_.params.push_back(std::move(p));
+    }
+    if (!haveId) throw HostError(what + ": no argument takes the identifier");
+}
+
+Describe& Describe::multipliers(std::string list) {
+    d_.defaultMultipliers = std::move(list);
+    return *this;
+}
+
+Describe& Describe::alternativeParams(std::string list) {
+    d_.alternativeParams = std::move(list);
+    return *this;
+}
+
+Describe& Describe::nothingComputed(std::int32_t result) {
+    d_.nothingComputed = result;
+    return *this;
+}
+
+Describe& Describe::calcResults(std::vector<std::int32_t> results) {
+    d_.calcResults = std::move(results);
+    return *this;
+}
+
+Describe& Describe::calcReports(CalcReports what) {
+    d_.calcReports = what;
+    return *this;
+}
+
+Describe& Describe::repeatedCalc(RepeatedCalc what) {
+    d_.repeatedCalc = what;
+    return *this;
+}
+
+Describe::operator LibraryDescription() const {
+    if (d_.init.call == nullptr || d_.data.call == nullptr || d_.calc.call == nullptr) {
+        throw HostError(d_.name + " description: INIT, DATA and CALC must all be described");
+    }
+    if (d_.calcResults.empty()) throw HostError(d_.name + " description: CALC's documented results are missing");
+    return d_;
+}
+
+const LibraryDescription* findLibrary(const std::string& name) {
+    for (const LibraryDescription* desc : allLibraries()) {
+        if (desc->name == name) return desc;
+    }
+    return nullptr;
+}
+
+Value parseValue(const std::string& text, ParamType type, const std::string& what) {
+    Value v;
+    v.type = type;
+    bool ok = false;
+    switch (type) {
+        case ParamType::Int:
+        case ParamType::Bool: {
+            std::string t = text;
+            if (type == ParamType::Bool && (t == "true" || t == "false")) t = t == "true" ? "1" : "0";
+            const char* b = t.data();
+            const char* e = b + t.size();
+            const auto result = std::from_chars(b, e, v.i);
+            ok = result.ec == std::errc() && result.ptr == e && b != e;
+            break;
+        }
+        case ParamType::Float: ok = parseFloat(text, v.f); break;
+        case ParamType::Double: ok = parseDouble(text, v.d); break;
+    }
+    if (!ok) throw HostError(what + ": '" + text + "' is not a valid value");
+    return v;
+}
+
+std::vector<Value> defaultParams(const LibraryDescription& desc) {
+    std::vector<Value> values;
+    for (const Param& p : desc.params) values.push_back(parseValue(p.defaultValue, p.type, p.name));
+    return values;
+}
+
+std::vector<Value> parseParams(const LibraryDescription& desc, const std::string& text) {
+    std::vector<Value> values = defaultParams(desc);
+    if (text.empty()) return values;
+    const std::vector<std::string> items = splitCommas(text);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const std::string& item = items[k];
+        const auto eq = item.find('=');
+        std::size_t index = k;
+        std::string valueText = item;
+        if (eq != std::string::npos) {
+            const std::string name = trim(item.substr(0, eq));
+            valueText = trim(item.substr(eq + 1));
+            index = desc.params.size();
+            for (std::size_t p = 0; p < desc.params.size(); ++p) {
+                if (desc.params[p].name == name) index = p;
+            }
+            if (index == desc.params.size()) throw HostError(desc.name + " has no parameter '" + name + "'");
+        } else if (index >= desc.params.size()) {
+            throw HostError(desc.name + " takes " + std::to_string(desc.params.size()) + " parameters, " +
+                            std::to_string(items.size()) + " given");
+        }
+        values[index] = parseValue(valueText, desc.params[index].type, desc.params[index].name);
+    }
+    return values;
+}
+
+std::vector<Value> initArguments(const LibraryDescription& desc, const std::vector<Value>& params, std::int32_t id) {
+    if (params.size() != desc.params.size()) {
+        throw HostError(desc.init.name + " takes " + std::to_string(desc.params.size()) + " parameters, " +
+                        std::to_string(params.size()) + " given");
+    }
+    std::vector<Value> arguments = params;
+    Value identifier;
+    identifier.i = id;
+    arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(desc.idArgument), identifier);
+    return arguments;
+}
+
+}  // namespace host
