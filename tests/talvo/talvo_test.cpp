@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -418,16 +419,25 @@ TEST(TalvoLongSeries, SearchesMatchPlainWalksAndEverySignalIsReached) {
         {1, 4, 1, 0, false, 0, false, false, 0, 0, false, true, true},
         {3, 40, 5, 0, false, 0, true, false, 0, 0, false, false, true},  // reach 223
     };
-    Seen seen;
-    for (const auto& params : sets) {
-        for (const char* name : {"aapl", "coke", "googl", "tsla", "yhoo"}) checkAgainstWalks(params, realSeries(name), seen, name);
-        for (std::uint32_t seed : {3u, 4u}) checkAgainstWalks(params, walkSeries(20000, seed), seen, "walk");
+    Seen all;
+    for (std::size_t k = 0; k < std::size(sets); ++k) {
+        Seen real, walks;
+        for (const char* name : {"aapl", "coke", "googl", "tsla", "yhoo"}) {
+            checkAgainstWalks(sets[k], realSeries(name), real, name);
+        }
+        for (std::uint32_t seed : {3u, 4u}) checkAgainstWalks(sets[k], walkSeries(20000, seed), walks, "walk");
+        for (const Seen* seen : {&real, &walks}) {
+            std::string line = "[ signals  ] set " + std::to_string(k + 1) + (seen == &real ? " real" : " walks") +
+                               ", bars " + std::to_string(seen->bars);
+            for (const auto& [signal, count] : seen->counts) {
+                line += ", " + signal + " " + std::to_string(count);
+                all.counts[signal] += count;
+            }
+            std::cout << line << "\n";
+        }
     }
-    std::string summary = "bars " + std::to_string(seen.bars);
-    for (const auto& [signal, count] : seen.counts) summary += ", " + signal + " " + std::to_string(count);
-    std::cout << "[ signals  ] " << summary << "\n";
     for (const char* signal : {"Lbuy", "Sbuy", "V81_Lenter", "V81_Senter", "FirstSignal", "OutsideReversal", "OutsideSame"}) {
-        EXPECT_GT(seen.counts[signal], 0) << signal << " never raised: " << summary;
+        EXPECT_GT(all.counts[signal], 0) << signal << " never raised";
     }
 }
 
