@@ -59,7 +59,8 @@ struct Stages {
 };
 
 // The positions one step reads. The bar computed sits at position n - 1;
-// every window covers the stored values of positions w - k ... w - 1.
+// every window covers the stored values of positions w - k ... w - 1. The
+// libraries call the step with n >= 2.
 struct StepPositions {
     std::int32_t n;   // stage number: the bar number of the bar computed when the series is aligned
     std::int32_t p1;  // the bar before
@@ -154,7 +155,7 @@ bool positionsStored(const frame::BarSeries<Record>& series, const OscillatorPar
     if (n < Stages::strengths) return true;
     const LengthRange lengths = lengthRange(params, w);
     if (!series.holds(at.p2) || !span(w - 29, w - 1) || !span(w - lengths.last, w - lengths.first)) return false;
-    if (Mode == OscillatorMode::Histogram && n >= Stages::histogram && !span(w - 8, w - 1)) return false;
+    // The histogram's window is the volatility's, checked above.
     if (n < Stages::peakOutLevel) return true;
     return span(w - peakOutWindow<Mode>(n), w - 1);
 }

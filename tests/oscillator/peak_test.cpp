@@ -175,6 +175,17 @@ TEST(PeakTest, TripleHeightIsTheWrappingInt32Product) {
     for (const Case& c : cases) EXPECT_EQ(oscillator::tripleHeight(c.height), c.product) << c.height;
 }
 
+TEST(PeakTest, RelativeDifferenceDivisors) {
+    // zorvi divides by the larger value, merta by the larger magnitude; on
+    // the absolute values the peak test compares both agree.
+    EXPECT_EQ(oscillator::relativeDifference(5.0f, 4.0f, false), 0.2f);
+    EXPECT_EQ(oscillator::relativeDifference(5.0f, 4.0f, true), 0.2f);
+    EXPECT_EQ(oscillator::relativeDifference(4.0f, 5.0f, false), 0.2f);
+    EXPECT_EQ(oscillator::relativeDifference(-4.0f, 1.0f, false), 5.0f);
+    EXPECT_EQ(oscillator::relativeDifference(-4.0f, 1.0f, true), 1.25f);
+    EXPECT_TRUE(std::isnan(oscillator::relativeDifference(0.0f, 0.0f, false)));
+}
+
 TEST(PeakTest, PositionsOutsideTheSeriesGiveNoPeak) {
     const Shape peak{4.0f, 5.0f, 3.0f, 2.0f, 1.0f, 5.0f};
     auto series = seriesWith<HistogramBar>(peak);
