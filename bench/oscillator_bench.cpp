@@ -32,7 +32,7 @@ struct LevelBar : swing::SwingBar, oscillator::OscillatorFields, oscillator::Lev
 constexpr std::size_t kBars = 10000;
 
 template <class Record>
-frame::BarSeries<Record> seriesOf(const std::vector<bench::Bar>& bars) {
+frame::BarSeries<Record> seriesOf(const std::vector<host::PriceBar>& bars) {
     frame::BarSeries<Record> series;
     for (std::size_t i = 0; i < bars.size(); ++i)
         series.store(Record(bars[i].open, bars[i].high, bars[i].low, bars[i].close, static_cast<std::int32_t>(i + 1)));
