@@ -69,9 +69,6 @@ public:
         return holds(position) ? records_[static_cast<std::size_t>(position)].get() : nullptr;
     }
 
-    // The k-th record stored (1-based ordinal), nullptr when there is none.
-    Record* ordinal(std::int64_t k) const { return at(k - 1); }
-
     Record* last() const { return records_.empty() ? nullptr : records_.back().get(); }
 
     // Unchecked access for loops whose bounds were checked once.
