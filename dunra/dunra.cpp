@@ -4,11 +4,12 @@ namespace dunra {
 
 namespace {
 
-// Mean close of the m records ending with the n-th, added oldest first.
-float closeAverage(const frame::BarSeries<DunraBar>& series, std::int64_t n, std::int32_t length) {
-    const std::int64_t m = n < length ? n : length;
+// Mean close of the records ending with the one at `position`, at most
+// `length` of them, added oldest first.
+float closeAverage(const frame::BarSeries<DunraBar>& series, std::int64_t position, std::int32_t length) {
+    const std::int64_t m = position + 1 < length ? position + 1 : length;
     float sum = 0.0f;
-    for (std::int64_t k = n - m + 1; k <= n; ++k) sum += series.ordinal(k)->close;
+    for (std::int64_t p = position - m + 1; p <= position; ++p) sum += series[static_cast<std::size_t>(p)].close;
     return sum / static_cast<float>(m);
 }
 
@@ -33,47 +34,34 @@ void Dunra::store(float open, float high, float low, float close, std::int32_t b
 }
 
 std::int32_t Dunra::calc(std::int32_t n) {
-    if (n <= 1) return -1;
-    const DunraBar* current = series.ordinal(n);
-    if (current == nullptr) return -1;
-    const range::Layout layout = range::layoutFor(n, current->bar);
-    if (!range::recordsPresent(series, n, layout, rangeLength)) return -1;
+    const std::int64_t position = frame::positionOf(n);
+    const auto step = range::begin(prices, series, position, rangeLength);
+    if (!step) return -1;
+    DunraBar& r = step->current;
+    const DunraBar& previous = step->previous;
 
-    range::takePriorPrices(prices, series, n, layout);
-    DunraBar& r = *series.ordinal(n);
-    const DunraBar& previous = *series.ordinal(layout.previous);
+    // The side compares two close averages that end with the computed
+    // record, also in a shifted computation.
+    const bool isLong = closeAverage(series, position, averageLength2) > closeAverage(series, position, averageLength1);
+    const float range = range::capRange(step->range, previous.rangeMean, rangeCapFactor);
+    const range::WindowStats stats = range::windowStats(series, *step, rangeLength, range);
 
-    const bool isLong = closeAverage(series, n, averageLength2) > closeAverage(series, n, averageLength1);
-    const float range = range::capRange(range::twoBarRange(prices, series, n, layout, r),
-                                        previous.rangeMean, rangeCapFactor);
-
-    range::WindowStats stats;
-    float startExtreme = r.close;
-    bool ready = false;
-    if (range::statisticsRun(n, rangeLength)) {
-        stats = range::windowStats(series, layout, rangeLength, range);
-        startExtreme = previous.extreme;
-        ready = n > 2 * static_cast<std::int64_t>(rangeLength);
-    }
-
+    // Once the statistics run the extreme carries on from the previous bar's;
+    // in warm-up it starts from the current close.
+    const float startExtreme = step->statistics ? previous.extreme : r.close;
     float extreme;
     if (isLong) {
         extreme = previous.isLong ? (r.high > startExtreme ? r.high : startExtreme) : r.high;
     } else {
         extreme = !previous.isLong ? (r.low < startExtreme ? r.low : startExtreme) : r.low;
     }
-
     r.extreme = extreme;
-    r.range = range;
-    r.rangeMean = stats.mean;
-    r.rangeDeviation = stats.deviation;
     r.isLong = isLong;
-    prices.lastCalcBar = n;
-    return ready ? 1 : -1;
+    return range::finish(prices, *step, range, stats);
 }
 
 float Dunra::line(std::int32_t k, float x) const {
-    const DunraBar* r = series.ordinal(k);
+    const DunraBar* r = series.at(frame::positionOf(k));
     if (r == nullptr || r->extreme == 0.0f) return kNoLine;
     const float offset = x * r->rangeDeviation + r->rangeMean;
     return r->isLong ? r->extreme - offset : r->extreme + offset;

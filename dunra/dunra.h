@@ -34,11 +34,13 @@ public:
     // series, any other older bar is dropped.
     void store(float open, float high, float low, float close, std::int32_t bar);
 
-    // Computes bar n; 1 when its stops are ready, -1 otherwise.
+    // Computes bar n, the record at position n - 1; 1 when its stops are
+    // ready, -1 otherwise (also when nothing could be computed).
     std::int32_t calc(std::int32_t n);
 
-    // The line at bar k for multiplier x: below the extreme on the long side,
-    // above it on the short side; kNoLine where the bar has no extreme.
+    // The line at bar k (position k - 1) for multiplier x: below the extreme
+    // on the long side, above it on the short side; kNoLine where the bar has
+    // no record or no extreme.
     float line(std::int32_t k, float x) const;
 
     const frame::BarSeries<DunraBar>& bars() const { return series; }

@@ -19,9 +19,10 @@ public:
         series.store(stochastic::PermData(high, low, close, bar));
     }
 
-    // Computes the n-th record and keeps its averages: 1. A bar in warm-up
-    // gives 0; a bar without a record, or missing a record it needs, gives
-    // -1. Either way the averages of the bar computed before stay.
+    // Computes bar n, the record at position n - 1, and keeps its averages:
+    // 1. A bar in warm-up gives 0; a bar without a record, or missing a
+    // record it needs, gives -1. Either way the averages of the bar computed
+    // before stay.
     std::int32_t calc(std::int32_t n);
 
     // The averages rounded to the nearest float.

@@ -29,10 +29,12 @@ public:
         series.store(FencoBar(open, high, low, close, bar));
     }
 
-    // Computes bar n; 1 when its statistics are ready, -1 otherwise.
+    // Computes bar n, the record at position n - 1; 1 when its statistics
+    // are ready, -1 otherwise (also when nothing could be computed).
     std::int32_t calc(std::int32_t n);
 
-    // x times the deviation plus the mean at bar k (0 before the statistics run).
+    // x times the deviation plus the mean at bar k, position k - 1 (0 before
+    // the statistics run); kNoThreshold where the bar has no record.
     float threshold(std::int32_t k, float x) const;
 
     const frame::BarSeries<FencoBar>& bars() const { return series; }

@@ -1,5 +1,18 @@
 // The history of bars an instance has been fed, one heap record per bar in
 // order of arrival.
+//
+// Naming a bar. Every shared part and every library names a record by its
+// position: 0 for the first record stored, size() - 1 for the last, always a
+// std::int64_t. The host names bars by its own 1-based bar number b. When
+// bars are fed once each, in order from bar 1, the record of bar b sits at
+// position b - 1; a skipped bar number is not filled in, so it shifts every
+// later record one position down (bars 1, 2, 5 sit at positions 0, 1, 2).
+// CALC(n) and the bar-indexed getters therefore address the n-th stored
+// record, position n - 1, whatever bar number that record carries. The bar
+// number is turned into a position once, where it enters the library, by
+// positionOf(), in 64 bits so that even INT32_MIN - 1 is a plain (absent)
+// position; from there on only positions are passed around, and holds() and
+// at() are the one check of whether a position names a record.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +43,9 @@ struct PriceBar {
     }
 };
 
+// The position of the record the host's bar number n addresses: n - 1.
+constexpr std::int64_t positionOf(std::int32_t bar) { return static_cast<std::int64_t>(bar) - 1; }
+
 // What storing a bar did with it.
 enum class Stored { Appended, Overwritten, Ignored };
 
@@ -52,9 +68,6 @@ public:
     Record* at(std::int64_t position) const {
         return holds(position) ? records_[static_cast<std::size_t>(position)].get() : nullptr;
     }
-
-    // The k-th record stored (1-based ordinal), nullptr when there is none.
-    Record* ordinal(std::int64_t k) const { return at(k - 1); }
 
     Record* last() const { return records_.empty() ? nullptr : records_.back().get(); }
 

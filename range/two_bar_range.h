@@ -1,12 +1,25 @@
 // The two-bar price range and its window statistics, shared by the stop-line
-// library (dunra) and the range-threshold library (fenco). Both compute a bar
-// n in single precision from records addressed by ordinal (the k-th record
-// stored), and both tell an aligned series (the n-th record is bar n) from one
-// shifted by a skipped bar number.
+// library (dunra) and the range-threshold library (fenco). Both compute one
+// record at a time in single precision, and both run the same rules, held
+// here once:
+//
+//   begin()        which records the computation reads, whether they are all
+//                  stored, the previous bar's low and high, the uncapped
+//                  two-bar range, and the warm-up (statistics run, ready);
+//   capRange()     the cap against the previous bar's mean;
+//   windowStats()  the mean and population deviation over the window;
+//   finish()       what every computation stores, and its result.
+//
+// Records are named by position (frame/bar_series.h): the computation of the
+// record at position p is the host's CALC of bar number p + 1. A series is
+// aligned at p when that record carries bar number p + 1; after a skipped
+// bar number it is shifted by one, and the previous bar, the bar two back
+// and the window all sit one record further back.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "frame/bar_series.h"
 
@@ -23,79 +36,97 @@ struct PriorPrices {
     float capturedHigh = 0.0f;
 };
 
-// The records one computation of bar n reads, by ordinal.
-struct Layout {
-    bool aligned = false;
-    std::int64_t previous = 0;    // the bar before
-    std::int64_t twoBack = 0;     // the bar two back, whose close bounds the range
-    std::int64_t windowLast = 0;  // the record the window of ranges ends with
+// Warm-up, counted in the records stored before the computed one (its
+// position p): the window statistics run once at least five and at least
+// rangeLength records precede it, and the bar is ready once at least
+// 2 x rangeLength do as well. For the host's bar n (p = n - 1) that is
+// n > 5 and n > rangeLength, and ready when n > 2 x rangeLength.
+inline bool statisticsRun(std::int64_t position, std::int32_t rangeLength) {
+    return position >= 5 && position >= rangeLength;
+}
+
+inline bool ready(std::int64_t position, std::int32_t rangeLength) {
+    return statisticsRun(position, rangeLength) && position >= 2 * static_cast<std::int64_t>(rangeLength);
+}
+
+// A range above `factor` times the previous bar's mean becomes
+// kCappedRangeFactor times that mean, whatever the factor it was compared
+// with; nothing is capped while the previous mean is 0.
+constexpr float kCappedRangeFactor = 1.75f;
+
+inline float capRange(float range, float previousMean, float factor) {
+    if (previousMean > 0.0f && range > previousMean * factor) return previousMean * kCappedRangeFactor;
+    return range;
+}
+
+// One computation after its shared start.
+template <class Record>
+struct Step {
+    Record& current;          // the computed record, which receives the results
+    const Record& previous;   // the bar before (one further back when shifted)
+    std::int64_t bar;         // the bar number CALC named: position + 1
+    std::int64_t windowLast;  // the record the window of ranges ends with
+    float range;              // the two-bar range, not yet capped
+    bool statistics;          // the window statistics run at this bar
+    bool ready;               // the bar's results are ready
 };
 
-inline Layout layoutFor(std::int64_t n, std::int32_t currentBar) {
-    Layout l;
-    l.aligned = currentBar == n;
-    const std::int64_t shift = l.aligned ? 0 : 1;
-    l.previous = n - 1 - shift;
-    l.twoBack = n - 2 - shift;
-    l.windowLast = n - shift;
-    return l;
-}
-
-// Window statistics run from this bar on; before it the mean and deviation are 0.
-inline bool statisticsRun(std::int64_t n, std::int32_t rangeLength) { return n > 5 && n > rangeLength; }
-
-// Whether every record a computation of bar n needs is stored: the current
-// record, the capture source, the previous record, the record two back (from
-// bar 3 on) and the window (once statistics run).
+// The start every computation shares, for the record at `position`:
+//  - the first record has no bar before it, and a position holding no record
+//    is not computed; nor is one missing a record the computation reads (the
+//    previous record, the record two back from the third record on, the
+//    window once the statistics run): nothing then changes;
+//  - capture: a computation of a bar above the latest one captures the low
+//    and high of the record before the computed one;
+//  - an aligned computation then takes the captured low and high as the
+//    previous bar's, a shifted one keeps the ones it had;
+//  - the two-bar range: at the second record its own high minus low, after it
+//    the span of the previous bar's low and high, the current low and high
+//    and the close two bars back.
 template <class Record>
-bool recordsPresent(const frame::BarSeries<Record>& series, std::int64_t n, const Layout& l,
-                    std::int32_t rangeLength) {
-    auto has = [&](std::int64_t k) { return k >= 1 && k <= static_cast<std::int64_t>(series.size()); };
-    if (!has(n) || !has(n - 1) || !has(l.previous)) return false;
-    if (n > 2 && !has(l.twoBack)) return false;
-    if (statisticsRun(n, rangeLength) && !has(l.windowLast - rangeLength + 1)) return false;
-    return true;
-}
+std::optional<Step<Record>> begin(PriorPrices& prior, frame::BarSeries<Record>& series, std::int64_t position,
+                                  std::int32_t rangeLength) {
+    if (position < 1) return std::nullopt;
+    Record* current = series.at(position);
+    if (current == nullptr) return std::nullopt;
 
-// Steps capture and alignment: a computation of a bar above the latest one
-// captures the previous record's low and high; an aligned computation then
-// uses the captured prices, a shifted one keeps the prior prices it had.
-template <class Record>
-void takePriorPrices(PriorPrices& p, const frame::BarSeries<Record>& series, std::int64_t n,
-                     const Layout& l) {
-    if (n > p.lastCalcBar) {
-        const Record& before = *series.ordinal(n - 1);
-        p.capturedLow = before.low;
-        p.capturedHigh = before.high;
+    const std::int64_t bar = position + 1;
+    const bool aligned = current->bar == bar;
+    const std::int64_t shift = aligned ? 0 : 1;
+    const std::int64_t previous = position - 1 - shift;
+    const std::int64_t twoBack = position - 2 - shift;
+    const std::int64_t windowLast = position - shift;
+    const bool statistics = statisticsRun(position, rangeLength);
+    // The capture source, position - 1, is stored whenever the current record is.
+    if (!series.holds(previous)) return std::nullopt;
+    if (position > 1 && !series.holds(twoBack)) return std::nullopt;
+    if (statistics && !series.holds(windowLast - rangeLength + 1)) return std::nullopt;
+
+    if (bar > prior.lastCalcBar) {
+        const Record& before = series[static_cast<std::size_t>(position - 1)];
+        prior.capturedLow = before.low;
+        prior.capturedHigh = before.high;
     }
-    if (l.aligned) {
-        p.priorLow = p.capturedLow;
-        p.priorHigh = p.capturedHigh;
+    if (aligned) {
+        prior.priorLow = prior.capturedLow;
+        prior.priorHigh = prior.capturedHigh;
     }
-}
 
-// The two-bar range of bar n: at bar 2 the bar's own high minus low, after it
-// the span of the prior low and high, the current low and high and the close
-// two bars back.
-template <class Record>
-float twoBarRange(const PriorPrices& p, const frame::BarSeries<Record>& series, std::int64_t n,
-                  const Layout& l, const Record& current) {
-    if (n == 2) return current.high - current.low;
-    const float c = series.ordinal(l.twoBack)->close;
-    float lo = p.priorLow;
-    if (current.low < lo) lo = current.low;
-    if (c < lo) lo = c;
-    float hi = p.priorHigh;
-    if (current.high > hi) hi = current.high;
-    if (c > hi) hi = c;
-    return hi - lo;
-}
-
-// A range above `factor` times the previous bar's mean becomes 1.75 times
-// that mean; nothing is capped while the previous mean is 0.
-inline float capRange(float range, float previousMean, float factor) {
-    if (previousMean > 0.0f && range > previousMean * factor) return previousMean * 1.75f;
-    return range;
+    float range;
+    if (position == 1) {
+        range = current->high - current->low;
+    } else {
+        const float c = series[static_cast<std::size_t>(twoBack)].close;
+        float lo = prior.priorLow;
+        if (current->low < lo) lo = current->low;
+        if (c < lo) lo = c;
+        float hi = prior.priorHigh;
+        if (current->high > hi) hi = current->high;
+        if (c > hi) hi = c;
+        range = hi - lo;
+    }
+    return Step<Record>{*current, series[static_cast<std::size_t>(previous)], bar, windowLast,
+                        range, statistics, ready(position, rangeLength)};
 }
 
 struct WindowStats {
@@ -103,28 +134,40 @@ struct WindowStats {
     float deviation = 0.0f;
 };
 
-// Mean and population deviation of the current range together with the
-// stored ranges of the rangeLength - 1 records before the window's last
-// record: one float accumulator starting at the current bar's value, the
-// stored values added oldest first.
+// Mean and population deviation of `currentRange` together with the stored
+// ranges of the rangeLength - 1 records before the window's last record: one
+// float accumulator starting at the current value, the stored values added
+// oldest first. Both are 0 while the statistics do not run.
 template <class Record>
-WindowStats windowStats(const frame::BarSeries<Record>& series, const Layout& l,
+WindowStats windowStats(const frame::BarSeries<Record>& series, const Step<Record>& step,
                         std::int32_t rangeLength, float currentRange) {
-    const std::size_t first = static_cast<std::size_t>(l.windowLast - rangeLength);  // position
-    const std::size_t end = static_cast<std::size_t>(l.windowLast - 1);              // position, exclusive
-    const float length = static_cast<float>(rangeLength);
     WindowStats s;
+    if (!step.statistics) return s;
+    const std::int64_t first = step.windowLast - rangeLength + 1;
+    const float length = static_cast<float>(rangeLength);
     float sum = currentRange;
-    for (std::size_t i = first; i < end; ++i) sum += series[i].range;
+    for (std::int64_t p = first; p < step.windowLast; ++p) sum += series[static_cast<std::size_t>(p)].range;
     s.mean = sum / length;
     const float d0 = currentRange - s.mean;
     float squares = d0 * d0;
-    for (std::size_t i = first; i < end; ++i) {
-        const float d = series[i].range - s.mean;
+    for (std::int64_t p = first; p < step.windowLast; ++p) {
+        const float d = series[static_cast<std::size_t>(p)].range - s.mean;
         squares += d * d;
     }
     s.deviation = std::sqrt(squares / length);
     return s;
+}
+
+// The computed record receives the range as the library caps it and the
+// window statistics, and its bar becomes the latest computed one. The result
+// of CALC: 1 when the bar is ready, -1 otherwise.
+template <class Record>
+std::int32_t finish(PriorPrices& prior, const Step<Record>& step, float storedRange, const WindowStats& stats) {
+    step.current.range = storedRange;
+    step.current.rangeMean = stats.mean;
+    step.current.rangeDeviation = stats.deviation;
+    prior.lastCalcBar = static_cast<std::int32_t>(step.bar);
+    return step.ready ? 1 : -1;
 }
 
 }  // namespace range

@@ -4,11 +4,12 @@
 // short window. Shared by every library that keeps PermData records (or
 // records derived from it); all arithmetic is in double precision.
 //
-// Records are addressed by ordinal, the k-th record stored. Two deliberate
-// asymmetries are kept: the lookback and the smoothing partners count back
-// from the newest record, whichever bar is computed, while the averaging
-// window counts back from the computed bar. Records never computed (warm-up)
-// hold 0 and enter the smoothing and the averages as 0.
+// Records are named by position (frame/bar_series.h): the record at position
+// p is the host's bar p + 1. Two deliberate asymmetries are kept: the
+// lookback and the smoothing partners count back from the newest record,
+// whichever record is computed, while the averaging window counts back from
+// the computed record. Records never computed (warm-up) hold 0 and enter the
+// smoothing and the averages as 0.
 #pragma once
 
 #include <algorithm>
@@ -30,6 +31,8 @@ struct Averages {
 };
 
 // The shape of the stretched stochastic for a stride S and a stride count C.
+// Its warm-up rules count the records up to and including the computed one:
+// p + 1 of them for the record at position p, the host's bar number n.
 struct Stretch {
     std::int64_t stride;  // S: spacing of the smoothing partners
     std::int64_t count;   // C: strides in the lookback
@@ -38,43 +41,47 @@ struct Stretch {
 
     std::int64_t lookback() const { return stride * count; }                  // L = S x C
     std::int64_t window() const { return std::min(2 * stride, count); }       // T = min(2S, C)
-    bool smoothed(std::int64_t n) const { return n > 2 * stride; }
-    bool warmingUp(std::int64_t n) const { return n < lookback(); }
+    bool smoothed(std::int64_t position) const { return position >= 2 * stride; }       // n > 2S
+    bool warmingUp(std::int64_t position) const { return position < lookback() - 1; }  // n < L
 
-    // Whether every record the computation of bar n reads exists in a series
-    // of `size` records: the n-th itself, the lookback, the two smoothing
-    // partners and the averaging window. A stride or stride count below 1
-    // leaves an empty averaging window and computes nothing.
-    bool recordsPresent(std::int64_t n, std::int64_t size) const {
-        auto has = [&](std::int64_t k) { return k >= 1 && k <= size; };
+    // Whether every record the computation of the record at `position` reads
+    // is stored: that record, the lookback, the two smoothing partners and
+    // the averaging window. A stride or stride count below 1 leaves an empty
+    // averaging window and computes nothing.
+    template <class Record>
+    bool recordsPresent(const frame::BarSeries<Record>& series, std::int64_t position) const {
         if (window() < 1 || lookback() < 1) return false;
-        if (!has(n) || !has(size - lookback() + 1) || !has(n - window() + 1)) return false;
-        if (smoothed(n) && (!has(size - stride) || !has(size - 2 * stride))) return false;
+        if (!series.holds(position)) return false;
+        const std::int64_t newest = static_cast<std::int64_t>(series.size()) - 1;
+        if (!series.holds(newest - lookback() + 1) || !series.holds(position - window() + 1)) return false;
+        if (smoothed(position) && (!series.holds(newest - stride) || !series.holds(newest - 2 * stride))) return false;
         return true;
     }
 };
 
-// Computes bar n into its record (rawK, smoothK, smoothD, and a non-positive
-// close replaced by 2^-126) and returns the two averages. Returns nothing and
-// changes nothing while the bar is in warm-up or when a record it needs does
-// not exist.
+// Computes the record at `position` (rawK, smoothK, smoothD, and a
+// non-positive close replaced by 2^-126) and returns the two averages.
+// Returns nothing and changes nothing while the bar is in warm-up or when a
+// record it needs is not stored.
 template <class Record>
-std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, std::int64_t n, const Stretch& s) {
+std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, std::int64_t position,
+                                            const Stretch& s) {
     static_assert(std::is_base_of<PermData, Record>::value, "the stretched stochastic runs on PermData records");
-    if (s.warmingUp(n)) return std::nullopt;
-    const std::int64_t size = static_cast<std::int64_t>(series.size());
-    if (!s.recordsPresent(n, size)) return std::nullopt;
+    if (s.warmingUp(position)) return std::nullopt;
+    if (!s.recordsPresent(series, position)) return std::nullopt;
+    const std::int64_t newest = static_cast<std::int64_t>(series.size()) - 1;
+    auto record = [&](std::int64_t p) -> Record& { return series[static_cast<std::size_t>(p)]; };
 
     // Current prices: a price that is not above 0 (or not a number) starts
     // the extremes at 2^-126; such a close is replaced in the record.
-    Record& r = *series.ordinal(n);
+    Record& r = record(position);
     double lowest = r.low > 0.0 ? r.low : kFloatMinNormal;
     double highest = r.high > 0.0 ? r.high : kFloatMinNormal;
     if (!(r.close > 0.0)) r.close = kFloatMinNormal;
 
     // Lookback over the L newest records, oldest first.
-    for (std::int64_t k = size - s.lookback() + 1; k <= size; ++k) {
-        const Record& q = series[static_cast<std::size_t>(k - 1)];
+    for (std::int64_t p = newest - s.lookback() + 1; p <= newest; ++p) {
+        const Record& q = record(p);
         if (q.low < lowest) lowest = q.low;
         if (q.high > highest) highest = q.high;
     }
@@ -87,9 +94,9 @@ std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, st
     // record. r's rawK is already stored, its smoothK not yet: a partner that
     // is r itself (an earlier bar recomputed) gives its new rawK and the
     // smoothK it had before.
-    if (s.smoothed(n)) {
-        const Record& a = *series.ordinal(size - s.stride);
-        const Record& b = *series.ordinal(size - 2 * s.stride);
+    if (s.smoothed(position)) {
+        const Record& a = record(newest - s.stride);
+        const Record& b = record(newest - 2 * s.stride);
         const double smoothK = floatRangeClamp((r.rawK + a.rawK + b.rawK) / 3.0);
         const double smoothD = floatRangeClamp((smoothK + a.smoothK + b.smoothK) / 3.0);
         r.smoothK = smoothK;
@@ -99,11 +106,11 @@ std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, st
         r.smoothD = r.rawK;
     }
 
-    // Averages over the T records ending with the n-th, newest first.
+    // Averages over the T records ending with the computed one, newest first.
     double sumK = 0.0;
     double sumD = 0.0;
-    for (std::int64_t k = n; k > n - s.window(); --k) {
-        const Record& q = series[static_cast<std::size_t>(k - 1)];
+    for (std::int64_t p = position; p > position - s.window(); --p) {
+        const Record& q = record(p);
         sumK += floatRangeClamp(q.smoothK);
         sumD += floatRangeClamp(q.smoothD);
     }

@@ -20,14 +20,16 @@ std::int32_t permissionCode(double averageK, double averageD, std::int32_t upper
 }
 
 std::int32_t Yolta::calc(std::int32_t n) {
-    const auto averages = stochastic::stretchedStochastic(series, n, stochastic::Stretch(stride, strideCount));
+    const std::int64_t position = frame::positionOf(n);
+    const auto averages =
+        stochastic::stretchedStochastic(series, position, stochastic::Stretch(stride, strideCount));
     if (!averages) return 0;
-    YoltaBar& r = *series.ordinal(n);
+    YoltaBar& r = series[static_cast<std::size_t>(position)];
     r.averageK = averages->averageK;
     r.averageD = averages->averageD;
     // The record before carries its code over; before the first record there
     // is none, and the code carried is 0 as for a bar in warm-up.
-    const YoltaBar* before = series.ordinal(static_cast<std::int64_t>(n) - 1);
+    const YoltaBar* before = series.at(position - 1);
     r.permission = permissionCode(r.averageK, r.averageD, upperLevel, lowerLevel, maxSpread,
                                   before != nullptr ? before->permission : 0);
     return r.permission;

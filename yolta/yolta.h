@@ -36,9 +36,9 @@ public:
         series.store(YoltaBar(high, low, close, bar));
     }
 
-    // Computes the n-th record and returns its permission code; 0 while the
-    // bar is in warm-up or when a record it needs does not exist (then
-    // nothing changes).
+    // Computes bar n, the record at position n - 1, and returns its
+    // permission code; 0 while the bar is in warm-up or when a record it
+    // needs is not stored (then nothing changes).
     std::int32_t calc(std::int32_t n);
 
     const frame::BarSeries<YoltaBar>& bars() const { return series; }

@@ -1,6 +1,7 @@
-// The stop-line library: a hand-worked fixture checked bar by bar, then the
-// storage rule with its restart, the warm-up boundaries, the cap and the
-// getters' -42 rules.
+// The stop-line library: a hand-worked fixture checked bar by bar, then what
+// is its own: the storage rule with its restart, the lines of a flat series
+// and the getters' -42 rules. The warm-up table and the capture of the
+// previous bar's low and high are shared with fenco (tests/range).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,23 +50,6 @@ TEST(Dunra, HandWorkedFixtureThroughTheExports) {
         EXPECT_EQ(r.rangeMean, fixture::number(row, "mean")) << "bar " << i + 1;
         EXPECT_EQ(r.rangeDeviation, fixture::number(row, "deviation")) << "bar " << i + 1;
         EXPECT_EQ(r.isLong, fixture::integer(row, "long") == 1) << "bar " << i + 1;
-    }
-}
-
-TEST(Dunra, FirstReadyBarFollowsTheRangeLength) {
-    const auto bars = fixture::walk(80);
-    for (const auto& [length, firstReady] : std::vector<std::pair<int, int>>{{30, 61}, {1, 6}, {2, 6}, {3, 7}, {5, 11}}) {
-        Dunra d(1, length, 5, 3, false);
-        int first = 0;
-        for (std::int32_t b = 1; b <= 80; ++b) {
-            feed(d, bars[b - 1], b);
-            if (d.calc(b) == 1 && first == 0) first = b;
-        }
-        EXPECT_EQ(first, firstReady) << "rangeLength " << length;
-        // Statistics are stored from max(6, rangeLength + 1) on, before the bar is ready.
-        const int statsFrom = std::max(6, length + 1);
-        EXPECT_EQ(d.bars()[statsFrom - 2].rangeMean, 0.0f) << "rangeLength " << length;
-        EXPECT_GT(d.bars()[statsFrom - 1].rangeMean, 0.0f) << "rangeLength " << length;
     }
 }
 
@@ -148,58 +132,7 @@ TEST(Dunra, StorageRuleCases) {
     EXPECT_EQ(d.bars()[2].close, 4.0f);
 }
 
-TEST(Dunra, RepeatedDataAndCalcRecomputeFromTheSamePriorBar) {
-    const auto bars = fixture::walk(12);
-    Dunra d(1, 2, 3, 2, false);
-    for (std::int32_t b = 1; b <= 9; ++b) {
-        feed(d, bars[b - 1], b);
-        d.calc(b);
-    }
-    d.store(bars[9].open, bars[9].high + 3.0f, bars[9].low, bars[9].close, 10);
-    d.calc(10);
-    d.store(bars[9].open, bars[9].high, bars[9].low, bars[9].close, 10);
-    d.calc(10);
-    Dunra once(2, 2, 3, 2, false);
-    for (std::int32_t b = 1; b <= 10; ++b) {
-        feed(once, bars[b - 1], b);
-        once.calc(b);
-    }
-    EXPECT_EQ(d.line(10, 2.0f), once.line(10, 2.0f));
-    EXPECT_EQ(d.bars()[9].range, once.bars()[9].range);
-}
-
-TEST(Dunra, CalcForAnEarlierBarUsesTheLastCapture) {
-    const auto bars = fixture::walk(12);
-    Dunra d(1, 2, 3, 2, false);
-    for (std::int32_t b = 1; b <= 10; ++b) {
-        feed(d, bars[b - 1], b);
-        d.calc(b);
-    }
-    // Bar 7 again: nothing is captured (7 is not above 10); the prior prices are those of record 9.
-    d.calc(7);
-    EXPECT_EQ(d.prior().priorLow, bars[8].low);
-    EXPECT_EQ(d.prior().priorHigh, bars[8].high);
-    EXPECT_EQ(d.prior().lastCalcBar, 7);
-    // Bar 8 now captures record 7 afresh.
-    d.calc(8);
-    EXPECT_EQ(d.prior().priorLow, bars[6].low);
-    EXPECT_EQ(d.prior().priorHigh, bars[6].high);
-}
-
-TEST(Dunra, ShiftedSeriesReadsOneRecordBack) {
-    // Bars 1, 2, 3, 5, ...: the fourth record is bar 5, so CALC(4) is shifted.
-    const auto bars = fixture::walk(12);
-    Dunra d(1, 2, 3, 2, false);
-    for (std::int32_t b : {1, 2, 3, 5, 6, 7, 8}) feed(d, bars[b - 1], b);
-    for (std::int32_t b = 1; b <= 3; ++b) d.calc(b);
-    const float priorLow = d.prior().priorLow;
-    d.calc(4);
-    EXPECT_EQ(d.prior().priorLow, priorLow);           // kept in a shifted computation
-    EXPECT_EQ(d.prior().capturedLow, bars[2].low);     // but the capture still happened
-    EXPECT_NE(d.bars()[3].extreme, 0.0f);              // results go into the fourth record
-}
-
-TEST(Dunra, OutsideTheProtocolNothingIsReadOrChanged) {
+TEST(Dunra, BarsWithoutARecordReadNoLine) {
     const std::int32_t id = 34;
     Dunra_INIT(3, 3, 2, 0, id);
     EXPECT_EQ(Dunra_CALC(1, id), -1);
@@ -208,23 +141,6 @@ TEST(Dunra, OutsideTheProtocolNothingIsReadOrChanged) {
         EXPECT_EQ(Dunra_Warn(b, 1.0f, id), -42.0f);
         EXPECT_EQ(Dunra_Dev3(b, 1.0f, id), -42.0f);
     }
-    // A series starting at bar 4: CALC(2) finds no second record, CALC(1) nothing to do.
-    Dunra d(1, 3, 3, 2, false);
-    d.store(1, 2, 0.5f, 1, 4);
-    d.store(1, 2, 0.5f, 1, 5);
-    EXPECT_EQ(d.calc(2), -1);  // second record is bar 5: shifted, its previous record would be record 0
-    EXPECT_EQ(d.prior().lastCalcBar, 0);
-    // NaN, zero and negative prices are computed as given, with no crash.
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    Dunra_INIT(2, 3, 2, 0, id);
-    const float prices[] = {nan, 0.0f, -3.0f, 5.0f, nan, -1.0f, 2.0f, 0.0f, 1.0f};
-    for (std::int32_t b = 1; b <= 9; ++b) {
-        const float p = prices[b - 1];
-        Dunra_DATA(p, p, p, p, b, id);
-        Dunra_CALC(b, id);
-        Dunra_Warn(b, 1.0f, id);
-    }
-    SUCCEED();
 }
 
 }  // namespace

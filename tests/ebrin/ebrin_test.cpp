@@ -72,7 +72,7 @@ TEST(Ebrin, GettersAreYoltasStoredAveragesRoundedToFloat) {
             const bool computed = Ebrin_CALC(b, id) == 1;
             y.calc(b);
             if (!computed) return;
-            const yolta::YoltaBar& r = *y.bars().ordinal(b);
+            const yolta::YoltaBar& r = *y.bars().at(frame::positionOf(b));
             EXPECT_EQ(Ebrin_permK(id), static_cast<float>(r.averageK)) << "bar " << b;
             EXPECT_EQ(Ebrin_permD(id), static_cast<float>(r.averageD)) << "bar " << b;
         };

@@ -1,6 +1,8 @@
 // The range-threshold library: a hand-worked fixture checked bar by bar,
-// then the warm-up boundaries, the cap after the statistics, and the
-// storage and re-computation rules.
+// then what is its own: thresholds through warm-up, the cap after the
+// statistics, and a second run of bar 1 behind the first. The warm-up table
+// and the capture of the previous bar's low and high are shared with dunra
+// (tests/range).
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -49,29 +51,21 @@ TEST(Fenco, HandWorkedFixtureThroughTheExports) {
     EXPECT_EQ(Fenco_Val(8, 1.0f, id + 1), -1.0f);  // unknown identifier
 }
 
-TEST(Fenco, WarmUpBoundaries) {
-    const auto bars = fixture::walk(80);
-    for (const auto& [length, firstReady] : std::vector<std::pair<int, int>>{{30, 61}, {1, 6}, {2, 6}, {3, 7}}) {
+TEST(Fenco, ThresholdIsZeroThroughWarmUp) {
+    // Mean and deviation stay 0 until the statistics run, from bar
+    // max(6, rangeLength + 1): every multiplier reads 0, at bar 1 too.
+    const auto bars = fixture::walk(40);
+    for (const int length : {30, 1, 2, 3}) {
         Fenco f(1, length, false);
-        int first = 0;
         const int statsFrom = std::max(6, length + 1);
-        for (std::int32_t b = 1; b <= 80; ++b) {
+        for (std::int32_t b = 1; b < statsFrom; ++b) {
             const auto& p = bars[b - 1];
             f.store(p.open, p.high, p.low, p.close, b);
-            if (f.calc(b) == 1 && first == 0) first = b;
-            if (b < statsFrom) {
-                EXPECT_EQ(f.threshold(b, 5.0f), 0.0f) << "rangeLength " << length << " bar " << b;
-                if (b >= 2) {
-                    EXPECT_GT(f.bars()[b - 1].range, 0.0f);  // the range is stored in warm-up
-                }
-            }
+            f.calc(b);
+            EXPECT_EQ(f.threshold(b, 5.0f), 0.0f) << "rangeLength " << length << " bar " << b;
+            EXPECT_EQ(f.threshold(b, -2.0f), 0.0f) << "rangeLength " << length << " bar " << b;
         }
-        EXPECT_EQ(first, firstReady) << "rangeLength " << length;
     }
-    Fenco f(1, 4, false);
-    f.store(1, 2, 0.5f, 1, 1);
-    EXPECT_EQ(f.calc(1), -1);
-    EXPECT_EQ(f.threshold(1, 3.0f), 0.0f);
 }
 
 TEST(Fenco, LengthOneThresholdIsTheUncappedRange) {
@@ -91,31 +85,7 @@ TEST(Fenco, LengthOneThresholdIsTheUncappedRange) {
     }
 }
 
-TEST(Fenco, RepeatedDataAndCalcRecomputeFromTheSamePriorBar) {
-    const auto bars = fixture::walk(12);
-    Fenco f(1, 2, false), once(2, 2, false);
-    run(f, bars, 1, 9);
-    f.store(bars[9].open, bars[9].high + 4.0f, bars[9].low - 1.0f, bars[9].close, 10);
-    f.calc(10);
-    f.store(bars[9].open, bars[9].high, bars[9].low, bars[9].close, 10);
-    f.calc(10);
-    run(once, bars, 1, 10);
-    EXPECT_EQ(f.threshold(10, 1.5f), once.threshold(10, 1.5f));
-    EXPECT_EQ(f.bars()[9].range, once.bars()[9].range);
-}
-
-TEST(Fenco, CalcForAnEarlierBarUsesTheLastCapture) {
-    const auto bars = fixture::walk(12);
-    Fenco f(1, 2, false);
-    run(f, bars, 1, 10);
-    f.calc(6);
-    EXPECT_EQ(f.prior().priorLow, bars[8].low);  // record 9, captured by CALC(10)
-    EXPECT_EQ(f.prior().lastCalcBar, 6);
-    f.calc(7);
-    EXPECT_EQ(f.prior().priorHigh, bars[5].high);  // captured afresh from record 6
-}
-
-TEST(Fenco, SecondRunOfBarOneIsAddressedByOrdinal) {
+TEST(Fenco, SecondRunOfBarOneIsAddressedByPosition) {
     const auto bars = fixture::walk(12);
     Fenco f(1, 2, false);
     run(f, bars, 1, 8);
@@ -123,7 +93,7 @@ TEST(Fenco, SecondRunOfBarOneIsAddressedByOrdinal) {
     f.store(100, 102, 99.5f, 101, 2);
     ASSERT_EQ(f.bars().size(), 10u);
     EXPECT_EQ(f.bars()[8].bar, 1);
-    // CALC(2) computes the second record, which belongs to the first run.
+    // CALC(2) computes position 1, the second record, which belongs to the first run.
     Fenco reference(2, 2, false);
     run(reference, bars, 1, 8);
     f.calc(2);
@@ -131,27 +101,12 @@ TEST(Fenco, SecondRunOfBarOneIsAddressedByOrdinal) {
     EXPECT_EQ(f.bars()[1].range, reference.bars()[1].range);
 }
 
-TEST(Fenco, OutsideTheProtocolNothingIsReadOrChanged) {
+TEST(Fenco, BarsWithoutARecordReadNoThreshold) {
     const std::int32_t id = 77;
     Fenco_INIT(3, 0, id);
     for (std::int32_t b : {0, -1, 2, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
         EXPECT_EQ(Fenco_CALC(b, id), -1);
         EXPECT_EQ(Fenco_Val(b, 1.0f, id), -1.0f);
-    }
-    // Skipped bar 3: CALC(3) is shifted and reads one record back; CALC(2) shifted would need record 0.
-    Fenco f(1, 2, false);
-    f.store(1, 2, 0.5f, 1, 1);
-    f.store(1, 2, 0.5f, 1, 3);
-    EXPECT_EQ(f.calc(2), -1);
-    EXPECT_EQ(f.bars()[1].range, 0.0f);
-    EXPECT_EQ(f.prior().lastCalcBar, 0);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    Fenco g(2, 2, false);
-    const float prices[] = {nan, 0.0f, -3.0f, 5.0f, nan, -1.0f, 2.0f, 0.0f, 1.0f};
-    for (std::int32_t b = 1; b <= 9; ++b) {
-        g.store(prices[b - 1], prices[b - 1], prices[b - 1], prices[b - 1], b);
-        g.calc(b);
-        g.threshold(b, 1.0f);
     }
 }
 

@@ -38,8 +38,8 @@ TEST_P(StorageRule, KeepsTheRecordsTheHostExpects) {
     for (const Feed& f : c.feeds) series.store(Record(0, f.close, f.close, f.close, f.bar));
     ASSERT_EQ(series.size(), c.barNumbers.size());
     for (std::size_t p = 0; p < series.size(); ++p) {
-        EXPECT_EQ(series.at(static_cast<std::ptrdiff_t>(p))->bar, c.barNumbers[p]) << "position " << p;
-        EXPECT_EQ(series.at(static_cast<std::ptrdiff_t>(p))->close, c.closes[p]) << "position " << p;
+        EXPECT_EQ(series.at(static_cast<std::int64_t>(p))->bar, c.barNumbers[p]) << "position " << p;
+        EXPECT_EQ(series.at(static_cast<std::int64_t>(p))->close, c.closes[p]) << "position " << p;
     }
 }
 
@@ -78,14 +78,29 @@ TEST(BarSeries, AccessOutsideTheSeriesGivesNoRecord) {
     frame::BarSeries<Record> series;
     EXPECT_EQ(series.last(), nullptr);
     EXPECT_EQ(series.at(0), nullptr);
+    EXPECT_FALSE(series.holds(0));
     series.store(Record(1, 1, 1, 1, 1));
     series.store(Record(1, 1, 1, 1, 2));
+    EXPECT_TRUE(series.holds(1));
     EXPECT_NE(series.at(1), nullptr);
-    for (std::ptrdiff_t p : {std::ptrdiff_t{-1}, std::ptrdiff_t{2}, PTRDIFF_MAX, PTRDIFF_MIN}) EXPECT_EQ(series.at(p), nullptr);
-    EXPECT_EQ(series.ordinal(0), nullptr);
-    EXPECT_EQ(series.ordinal(2)->bar, 2);
-    EXPECT_EQ(series.ordinal(3), nullptr);
-    EXPECT_EQ(series.ordinal(INT32_MIN), nullptr);
+    for (std::int64_t p : {std::int64_t{-1}, std::int64_t{2}, INT64_MAX, INT64_MIN}) {
+        EXPECT_FALSE(series.holds(p)) << "position " << p;
+        EXPECT_EQ(series.at(p), nullptr) << "position " << p;
+    }
+}
+
+TEST(BarSeries, HostBarNumberNamesThePositionBefore) {
+    // Bars 1, 2, 5: CALC(n) addresses the n-th record, position n - 1,
+    // whichever bar number it carries.
+    frame::BarSeries<Record> series;
+    for (std::int32_t b : {1, 2, 5}) series.store(Record(1, 1, 1, 1, b));
+    EXPECT_EQ(series.at(frame::positionOf(1))->bar, 1);
+    EXPECT_EQ(series.at(frame::positionOf(3))->bar, 5);
+    // No bar number outside 1 ... size() names a record, and the 32-bit
+    // extremes convert without overflow.
+    EXPECT_EQ(frame::positionOf(INT32_MIN), std::int64_t{INT32_MIN} - 1);
+    EXPECT_EQ(frame::positionOf(INT32_MAX), std::int64_t{INT32_MAX} - 1);
+    for (std::int32_t b : {0, -1, 4, INT32_MAX, INT32_MIN}) EXPECT_EQ(series.at(frame::positionOf(b)), nullptr) << "bar " << b;
 }
 
 TEST(BarSeries, RecordsNeverMoveWhenTheSeriesGrows) {

@@ -79,7 +79,7 @@ TEST(StretchedStochastic, HandWorkedFixtureBarByBar) {
         const auto& row = expected[i];
         const std::int32_t n = fixture::integer(row, "bar");
         series.store(PermData(bars[i].high, bars[i].low, bars[i].close, n));
-        const auto averages = stochastic::stretchedStochastic(series, n, stretch);
+        const auto averages = stochastic::stretchedStochastic(series, frame::positionOf(n), stretch);
         const PermData& r = series[i];
         EXPECT_EQ(r.rawK, numberAt(row, "rawK")) << "bar " << n;
         EXPECT_EQ(r.smoothK, numberAt(row, "smoothK")) << "bar " << n;
@@ -174,10 +174,10 @@ TEST(StretchedStochastic, DeliberateQuirks) {
         for (std::size_t i = 0; i < c.bars.size(); ++i) {
             const auto b = static_cast<std::int32_t>(i + 1);
             series.store(PermData(c.bars[i].high, c.bars[i].low, c.bars[i].close, b));
-            if (c.computeEach) last = stochastic::stretchedStochastic(series, b, stretch);
+            if (c.computeEach) last = stochastic::stretchedStochastic(series, frame::positionOf(b), stretch);
         }
-        for (std::int32_t n : c.then) last = stochastic::stretchedStochastic(series, n, stretch);
-        const PermData& r = *series.ordinal(c.n);
+        for (std::int32_t n : c.then) last = stochastic::stretchedStochastic(series, frame::positionOf(n), stretch);
+        const PermData& r = *series.at(frame::positionOf(c.n));
         EXPECT_EQ(r.close, c.close);
         EXPECT_EQ(r.rawK, c.rawK);
         EXPECT_EQ(r.smoothK, c.smoothK);
@@ -195,7 +195,7 @@ TEST(StretchedStochastic, WarmUpStoresNothing) {
     for (std::int32_t b = 1; b <= 15; ++b) {
         series.store(PermData(10.0f + b, 5.0f, 8.0f + b * 0.5f, b));
         const auto before = snapshot(series);
-        const auto averages = stochastic::stretchedStochastic(series, b, stretch);
+        const auto averages = stochastic::stretchedStochastic(series, frame::positionOf(b), stretch);
         if (b < 15) {
             EXPECT_FALSE(averages.has_value()) << "bar " << b;
             EXPECT_EQ(snapshot(series), before) << "bar " << b;
@@ -214,24 +214,26 @@ TEST(StretchedStochastic, MissingRecordsComputeNothingAndChangeNothing) {
     const auto before = snapshot(series);
     struct Case {
         std::int32_t stride, strideCount;
-        std::int64_t n;
+        std::int64_t position;
     };
     const Case cases[] = {
-        {2, 3, 13}, {2, 3, 0}, {2, 3, -1}, {2, 3, big}, {2, 3, least},  // bar with no record
-        {1, 2, 0},  {1, 2, -7},                                          // before the first record
-        {0, 5, 6},  {5, 0, 6},  {-1, 4, 6}, {3, -2, 6}, {-3, -4, 12},    // empty averaging window
-        {big, 2, 12}, {65536, 65536, 12},                                // lookback longer than any series
+        // no record: bars 13, 0, -1, INT32_MAX and INT32_MIN, then the 64-bit extremes
+        {2, 3, 12}, {2, 3, -1}, {2, 3, -2}, {2, 3, big - 1}, {2, 3, std::int64_t{least} - 1},
+        {2, 3, INT64_MAX}, {2, 3, INT64_MIN},
+        {1, 2, -1}, {1, 2, -8},                                       // before the first record
+        {0, 5, 5},  {5, 0, 5},  {-1, 4, 5}, {3, -2, 5}, {-3, -4, 11},  // empty averaging window
+        {big, 2, 11}, {65536, 65536, 11},                              // lookback longer than any series
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(stochastic::stretchedStochastic(series, c.n, Stretch(c.stride, c.strideCount)).has_value())
-            << c.stride << "x" << c.strideCount << " bar " << c.n;
-        EXPECT_EQ(snapshot(series), before) << c.stride << "x" << c.strideCount << " bar " << c.n;
+        EXPECT_FALSE(stochastic::stretchedStochastic(series, c.position, Stretch(c.stride, c.strideCount)).has_value())
+            << c.stride << "x" << c.strideCount << " position " << c.position;
+        EXPECT_EQ(snapshot(series), before) << c.stride << "x" << c.strideCount << " position " << c.position;
     }
-    // A first record that is not bar 1 is still the first record: CALC names ordinals.
+    // A first record that is not bar 1 is still at position 0: computations name positions.
     Series late;
     for (std::int32_t b = 5; b <= 8; ++b) late.store(PermData(11.0f, 9.0f, 10.0f, b));
-    EXPECT_TRUE(stochastic::stretchedStochastic(late, 4, Stretch(1, 2)).has_value());
-    EXPECT_FALSE(stochastic::stretchedStochastic(late, 5, Stretch(1, 2)).has_value());
+    EXPECT_TRUE(stochastic::stretchedStochastic(late, 3, Stretch(1, 2)).has_value());
+    EXPECT_FALSE(stochastic::stretchedStochastic(late, 4, Stretch(1, 2)).has_value());
 }
 
 TEST(StretchedStochastic, NotANumberNeverEscapesTheSeries) {
@@ -242,7 +244,7 @@ TEST(StretchedStochastic, NotANumberNeverEscapesTheSeries) {
     const Hlc bars[] = {{nan, nan, nan}, {nan, nan, nan}, {12, 8, 10}, {nan, 9, nan}, {-3, -4, -5}};
     for (std::int32_t b = 1; b <= 5; ++b) {
         series.store(PermData(bars[b - 1].high, bars[b - 1].low, bars[b - 1].close, b));
-        stochastic::stretchedStochastic(series, b, stretch);
+        stochastic::stretchedStochastic(series, frame::positionOf(b), stretch);
         if (b >= 2) {
             EXPECT_GT(series[static_cast<std::size_t>(b - 1)].close, 0.0) << "bar " << b;
             EXPECT_FALSE(std::isnan(series[static_cast<std::size_t>(b - 1)].rawK)) << "bar " << b;

@@ -1,0 +1,273 @@
+// The oscillator step: for one bar, in stages that switch on as the series
+// grows, the log return, a 9-bar volatility, the upward and downward
+// strengths (the largest log move to or from the bar over a range of
+// look-back lengths, scaled by the square root of the length and by the
+// 30-bar mean volatility), the oscillator (their 3-bar smoothed difference
+// times a scale) and then, depending on the mode:
+//
+// - Histogram (zorvi, talvo): the histogram, the oscillator minus its 9-bar
+//   mean, its absolute value, and the peak-out level over up to 55 bars;
+// - Levels (merta): the absolute oscillator itself and an upper and a lower
+//   level over up to 50 bars.
+//
+// The step reads the bar's prices and the values earlier computations stored
+// in the records, and returns its results; it writes nothing. The caller
+// stores them (storeResult) or only publishes them.
+//
+// Arithmetic is single precision except the volatility's division and square
+// root, which are double. Every sum starts with the current bar's own value
+// and then adds the stored values from the lowest position of its window to
+// the highest; the order is part of the result.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+
+#include "frame/bar_series.h"
+#include "frame/float_log.h"
+#include "oscillator/oscillator_bar.h"
+
+namespace oscillator {
+
+// The series that follows the oscillator.
+enum class OscillatorMode {
+    Histogram,  // oscillator minus its 9-bar mean, one peak-out level (HistogramFields)
+    Levels,     // the absolute oscillator, an upper and a lower level (LevelFields)
+};
+
+struct OscillatorParameters {
+    std::int32_t strengthMinLength;  // shortest look-back length of the strengths
+    std::int32_t strengthMaxLength;  // longest (also bounded by the window end)
+    float oscillatorScale;
+    float peakOutDeviations;  // deviations above the mean for the peak-out level
+    float peakOutFloor;       // the level never falls below this (Histogram), or bounds the pair (Levels)
+};
+
+// talvo runs the step with fixed parameters.
+inline constexpr OscillatorParameters kTalvoOscillator{12, 26, 50.0f, 1.75f, 90.0f};
+
+// The stage number from which each stage runs.
+struct Stages {
+    static constexpr std::int32_t logReturn = 2;
+    static constexpr std::int32_t volatility = 9;
+    static constexpr std::int32_t strengths = 39;    // and the oscillator (and, Levels, its absolute value)
+    static constexpr std::int32_t histogram = 48;    // Histogram only
+    static constexpr std::int32_t peakOutLevel = 68;  // the peak-out level or the two levels
+};
+
+// The positions one step reads. The bar computed sits at position n - 1;
+// every window covers the stored values of positions w - k ... w - 1. The
+// libraries call the step with n >= 2.
+struct StepPositions {
+    std::int32_t n;   // stage number: the bar number of the bar computed when the series is aligned
+    std::int32_t p1;  // the bar before
+    std::int32_t p2;  // the bar two before
+    std::int32_t w;   // window end
+
+    // The record at position n - 1 carries bar number n.
+    static StepPositions aligned(std::int32_t n) { return {n, n - 2, n - 3, n - 1}; }
+    // It does not (bars skipped or restarted): the previous bars and the
+    // windows lie one position further back.
+    static StepPositions shifted(std::int32_t n) { return {n, n - 3, n - 4, n - 2}; }
+};
+
+// Every result is 0.0 when its stage did not run. In Histogram mode `levels`
+// stays 0.0, in Levels mode `histogram` does.
+struct OscillatorResult {
+    OscillatorFields core;
+    HistogramFields histogram;
+    LevelFields levels;
+};
+
+// Writes the results into a record, the groups the record carries.
+template <class Record>
+void storeResult(Record& record, const OscillatorResult& result) {
+    static_assert(std::is_base_of_v<OscillatorFields, Record>, "the record carries OscillatorFields");
+    static_cast<OscillatorFields&>(record) = result.core;
+    if constexpr (std::is_base_of_v<HistogramFields, Record>) static_cast<HistogramFields&>(record) = result.histogram;
+    if constexpr (std::is_base_of_v<LevelFields, Record>) static_cast<LevelFields&>(record) = result.levels;
+}
+
+namespace detail {
+
+template <OscillatorMode Mode, class Record>
+void requireFields() {
+    static_assert(std::is_base_of_v<OscillatorFields, Record>, "the record carries OscillatorFields");
+    if constexpr (Mode == OscillatorMode::Histogram) {
+        static_assert(std::is_base_of_v<HistogramFields, Record>, "Histogram mode reads HistogramFields");
+    } else {
+        static_assert(std::is_base_of_v<LevelFields, Record>, "Levels mode reads LevelFields");
+    }
+}
+
+// The stored absolute value of the mode's series.
+template <OscillatorMode Mode, class Record>
+float storedAbsolute(const Record& r) {
+    if constexpr (Mode == OscillatorMode::Histogram) {
+        return r.histogramAbs;
+    } else {
+        return r.oscillatorAbs;
+    }
+}
+
+// The look-back lengths of the strengths: from strengthMinLength to the
+// smaller of strengthMaxLength and w. A length below 0 has no float square
+// root and so never yields a strength; starting at 0 at the lowest skips
+// those lengths (and their reads past w) without changing any result.
+struct LengthRange {
+    std::int64_t first;
+    std::int64_t last;  // empty when first > last
+};
+
+inline LengthRange lengthRange(const OscillatorParameters& p, std::int64_t w) {
+    return {std::max<std::int64_t>(p.strengthMinLength, 0), std::min<std::int64_t>(p.strengthMaxLength, w)};
+}
+
+// The number of stored values in the peak-out window of stage n (n >= 68).
+template <OscillatorMode Mode>
+std::int64_t peakOutWindow(std::int64_t n) {
+    if constexpr (Mode == OscillatorMode::Histogram) {
+        return std::min<std::int64_t>(n - 48, 54);
+    } else {
+        return std::min<std::int64_t>(n - 49, 49);
+    }
+}
+
+// Whether every position the step reads for stage n is stored. The fixed
+// windows stay inside an aligned series by the stage thresholds; a shifted
+// series at stage 9 reaches one position before the first (w - 8 = -1),
+// and a caller may name a bar whose record does not exist.
+template <OscillatorMode Mode, class Record>
+bool positionsStored(const frame::BarSeries<Record>& series, const OscillatorParameters& params,
+                     const StepPositions& at) {
+    const std::int64_t n = at.n;
+    const std::int64_t w = at.w;
+    auto span = [&](std::int64_t lowest, std::int64_t highest) {
+        return lowest > highest || (series.holds(lowest) && series.holds(highest));
+    };
+    if (n < Stages::logReturn) return true;
+    if (!series.holds(n - 1) || !series.holds(at.p1)) return false;
+    if (n < Stages::volatility) return true;
+    if (!span(w - 8, w - 1)) return false;
+    if (n < Stages::strengths) return true;
+    const LengthRange lengths = lengthRange(params, w);
+    if (!series.holds(at.p2) || !span(w - 29, w - 1) || !span(w - lengths.last, w - lengths.first)) return false;
+    // The histogram's window is the volatility's, checked above.
+    if (n < Stages::peakOutLevel) return true;
+    return span(w - peakOutWindow<Mode>(n), w - 1);
+}
+
+}  // namespace detail
+
+// One oscillator step. Computes nothing (every result 0.0) for n < 2, and
+// returns no result when a record it would read is not stored.
+template <OscillatorMode Mode, class Record>
+std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& series,
+                                               const OscillatorParameters& params, const StepPositions& at) {
+    detail::requireFields<Mode, Record>();
+    OscillatorResult out;
+    const std::int64_t n = at.n;
+    if (n < Stages::logReturn) return out;
+    if (!detail::positionsStored<Mode>(series, params, at)) return std::nullopt;
+
+    const std::int64_t w = at.w;
+    const Record& current = series[static_cast<std::size_t>(n - 1)];
+    const Record& previous = series[static_cast<std::size_t>(at.p1)];
+    auto stored = [&](std::int64_t p) -> const Record& { return series[static_cast<std::size_t>(p)]; };
+
+    // Log return: the quotient in float32, then its logarithm.
+    const float r = frame::floatLog(current.close / previous.close);
+    out.core.logReturn = r;
+    if (n < Stages::volatility) return out;
+
+    // Volatility: population deviation of this return and the 8 stored ones.
+    float sum = r;
+    for (std::int64_t p = w - 8; p < w; ++p) sum += stored(p).logReturn;
+    const float mean = sum / 9.0f;
+    float squares = (r - mean) * (r - mean);
+    for (std::int64_t p = w - 8; p < w; ++p) {
+        const float d = stored(p).logReturn - mean;
+        squares += d * d;
+    }
+    const float v = static_cast<float>(std::sqrt(static_cast<double>(squares) / 9.0));
+    out.core.volatility = v;
+    if (n < Stages::strengths) return out;
+
+    // Strengths: the largest log move up to this bar's high from the low L
+    // bars back, and down from the high L bars back to this bar's low, each
+    // over the square root of L. Moves that are not above 0 never count.
+    float up = 0.0f;
+    float down = 0.0f;
+    const detail::LengthRange lengths = detail::lengthRange(params, w);
+    for (std::int64_t length = lengths.first; length <= lengths.last; ++length) {
+        const Record& back = stored(w - length);
+        const float root = std::sqrt(static_cast<float>(length));
+        const float u = frame::floatLog(current.high / back.low) / root;
+        const float d = frame::floatLog(back.high / current.low) / root;
+        if (u > up) up = u;
+        if (d > down) down = d;
+    }
+
+    // Normalised by the 30-bar mean volatility; a mean of exactly 0 (a flat
+    // series) repeats the previous bar's stored strengths instead.
+    float volatilities = v;
+    for (std::int64_t p = w - 29; p < w; ++p) volatilities += stored(p).volatility;
+    const float meanVolatility = volatilities / 30.0f;
+    float upStrength = previous.upStrength;
+    float downStrength = previous.downStrength;
+    if (meanVolatility != 0.0f) {
+        upStrength = up / meanVolatility;
+        downStrength = down / meanVolatility;
+    }
+    out.core.upStrength = upStrength;
+    out.core.downStrength = downStrength;
+
+    const Record& twoBefore = stored(at.p2);
+    const float smoothedUp = (previous.upStrength + upStrength + twoBefore.upStrength) / 3.0f;
+    const float smoothedDown = (previous.downStrength + downStrength + twoBefore.downStrength) / 3.0f;
+    const float o = (smoothedUp - smoothedDown) * params.oscillatorScale;
+    out.core.oscillator = o;
+
+    float a = 0.0f;  // the current absolute value of the mode's series
+    if constexpr (Mode == OscillatorMode::Levels) {
+        a = o > 0.0f ? o : -o;  // 0.0 gives -0.0
+        out.levels.oscillatorAbs = a;
+    } else {
+        if (n < Stages::histogram) return out;
+        float oscillators = o;
+        for (std::int64_t p = w - 8; p < w; ++p) oscillators += stored(p).oscillator;
+        const float h = o - oscillators / 9.0f;
+        a = h >= 0.0f ? h : -h;
+        out.histogram.histogram = h;
+        out.histogram.histogramAbs = a;
+    }
+    if (n < Stages::peakOutLevel) return out;
+
+    // Peak-out level: mean plus peakOutDeviations population deviations of
+    // the absolute values of this bar and the k stored before it.
+    const std::int64_t k = detail::peakOutWindow<Mode>(n);
+    const float count = static_cast<float>(k + 1);
+    float total = a;
+    for (std::int64_t p = w - k; p < w; ++p) total += detail::storedAbsolute<Mode>(stored(p));
+    const float mu = total / count;
+    float spread = (a - mu) * (a - mu);
+    for (std::int64_t p = w - k; p < w; ++p) {
+        const float d = detail::storedAbsolute<Mode>(stored(p)) - mu;
+        spread += d * d;
+    }
+    const float sigma = std::sqrt(spread / count);
+    const float level = sigma * params.peakOutDeviations + mu;
+    const float floor = params.peakOutFloor;
+    if constexpr (Mode == OscillatorMode::Histogram) {
+        out.histogram.peakOutLevel = floor > level ? floor : level;
+    } else {
+        out.levels.upperLevel = floor > level ? floor : level;
+        out.levels.lowerLevel = level > floor ? floor : level;
+    }
+    return out;
+}
+
+}  // namespace oscillator
