@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "talvo/oscillator_stand_in.h"
+#include "oscillator/oscillator_step.h"
 #include "talvo/stretched_permission.h"
 
 namespace talvo {
@@ -45,7 +45,14 @@ SwingEventView Talvo::stepSwing(std::int64_t position) {
 }
 
 void Talvo::runOscillator(std::int64_t position) {
-    stand_in::oscillatorStep(series, position + 1);
+    // Record n at position n - 1, the previous bars and the windows just
+    // before it, whether or not the series was fed in order. Every position
+    // the step reads lies before the bar, so its records exist; were one
+    // missing, the bar would read as one whose stages have not run.
+    const auto n = static_cast<std::int32_t>(position + 1);
+    const auto result = oscillator::oscillatorStep<oscillator::OscillatorMode::Histogram>(
+        series, oscillator::kTalvoOscillator, oscillator::StepPositions::aligned(n));
+    oscillator::storeResult(series[static_cast<std::size_t>(position)], result.value_or(oscillator::OscillatorResult{}));
 }
 
 std::int32_t Talvo::compute(std::int64_t n, bool final) {

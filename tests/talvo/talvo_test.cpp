@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "oscillator/oscillator_step.h"
 #include "talvo/exports.h"
 #include "talvo/talvo.h"
 #include "tests/support/fixture.h"
@@ -398,6 +399,18 @@ void checkAgainstWalks(const talvo::TalvoParams& params, const std::vector<Price
                           }))
                     << name << " bar " << b;
             }
+            // The bar holds the shared oscillator step's results for record
+            // a + 1, with talvo's fixed parameters.
+            const auto step = oscillator::oscillatorStep<oscillator::OscillatorMode::Histogram>(
+                s, oscillator::kTalvoOscillator, oscillator::StepPositions::aligned(static_cast<std::int32_t>(a + 1)));
+            ASSERT_TRUE(step.has_value()) << name << " bar " << b;
+            const TalvoBar& r = s[static_cast<std::size_t>(a)];
+            const float expected[] = {step->core.logReturn, step->core.volatility, step->core.upStrength,
+                                      step->core.downStrength, step->core.oscillator, step->histogram.histogram,
+                                      step->histogram.histogramAbs, step->histogram.peakOutLevel};
+            const float stored[] = {r.logReturn, r.volatility, r.upStrength, r.downStrength,
+                                    r.oscillator, r.histogram, r.histogramAbs, r.peakOutLevel};
+            for (std::size_t f = 0; f < 8; ++f) ASSERT_TRUE(same(stored[f], expected[f])) << name << " bar " << b << " " << f;
             if (pass != 0) continue;
             ++seen.bars;
             seen.counts["Lbuy"] += t.Lbuy;
