@@ -2,7 +2,7 @@
 // against the previous bar, the 21-bar trend stochastic, the momentum
 // oscillator (an 8-bar relative strength measured against its own mean) and
 // the vote of these two and the oscillator's histogram. Single precision
-// throughout, as every step here is specified.
+// throughout.
 #pragma once
 
 #include <cstdint>
