@@ -21,8 +21,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
@@ -126,6 +128,85 @@ inline LengthRange lengthRange(const OscillatorParameters& p, std::int64_t w) {
     return {std::max<std::int64_t>(p.strengthMinLength, 0), std::min<std::int64_t>(p.strengthMaxLength, w)};
 }
 
+// sqrt(L) in float32 for a look-back length L, with its reciprocal in
+// double, from a table for the common lengths (the same correctly rounded
+// roots the square root gives).
+struct LengthRoot {
+    float root;
+    double reciprocal;  // for ranking lengths only, never for a result
+};
+
+inline LengthRoot computeRoot(std::int64_t length) {
+    const float root = std::sqrt(static_cast<float>(length));
+    return {root, 1.0 / static_cast<double>(root)};
+}
+
+inline LengthRoot lengthRoot(std::int64_t length) {
+    constexpr std::int64_t kTabled = 1024;
+    static const auto table = [] {
+        std::array<LengthRoot, kTabled> roots{};
+        for (std::int64_t l = 0; l < kTabled; ++l) roots[static_cast<std::size_t>(l)] = computeRoot(l);
+        return roots;
+    }();
+    if (length >= 0 && length < kTabled) return table[static_cast<std::size_t>(length)];
+    return computeRoot(length);
+}
+
+// The largest of ln(ratio(L)) / sqrt(L) over the lengths L of the range,
+// each logarithm and division in float32, or 0.0 when none is above 0.0 (or
+// every one is not a number); ratio(L) is a float32 quotient of prices.
+//
+// The result is the maximum of the values, whatever order they are looked
+// at in, so the logarithm (the cost of the step) is taken only where a
+// length can still raise the maximum. ln(x) <= x - 1 for every x > 0, so
+// (x - 1) / sqrt(L) bounds the length's value from above; the float32
+// roundings of the logarithm and the division add less than 2^-22 of it,
+// which the margin of 2^-16 covers many times over. The length with the
+// largest bound (ranked by the bound times the root's reciprocal) is taken
+// first, then a length whose bound, with the margin,
+// does not exceed the maximum so far cannot change it and is passed over:
+// (x - 1) * margin <= best * sqrt(L), tested without a division. A quotient
+// of at most 1 (a move that is not above 0) or not a number is passed over
+// by the same test, as its value could never count; length 0 (a division by
+// a zero root) is always taken exactly.
+template <class Ratio>
+float largestMove(const LengthRange& lengths, Ratio&& ratio) {
+    constexpr double kMargin = 1.0 + 1.0 / 65536.0;
+    constexpr std::int64_t kKept = 64;  // quotients kept from the first pass
+    std::array<float, kKept> kept;
+    const auto quotient = [&](std::int64_t length) {
+        const std::int64_t i = length - lengths.first;
+        return i < kKept ? kept[static_cast<std::size_t>(i)] : ratio(length);
+    };
+    const auto value = [](float x, std::int64_t length) { return frame::floatLog(x) / lengthRoot(length).root; };
+
+    std::int64_t first = lengths.first;
+    double firstBound = -std::numeric_limits<double>::infinity();
+    for (std::int64_t length = lengths.first; length <= lengths.last; ++length) {
+        const float x = ratio(length);
+        const std::int64_t i = length - lengths.first;
+        if (i < kKept) kept[static_cast<std::size_t>(i)] = x;
+        const double b = (static_cast<double>(x) - 1.0) * lengthRoot(length).reciprocal;
+        if (b > firstBound) {
+            firstBound = b;
+            first = length;
+        }
+    }
+    float best = 0.0f;
+    if (!(firstBound > 0.0)) return best;  // no length can count
+    const float seed = value(quotient(first), first);
+    if (seed > best) best = seed;
+    for (std::int64_t length = lengths.first; length <= lengths.last; ++length) {
+        if (length == first) continue;
+        const float x = quotient(length);
+        const double root = static_cast<double>(lengthRoot(length).root);
+        if (root > 0.0 && !((static_cast<double>(x) - 1.0) * kMargin > static_cast<double>(best) * root)) continue;
+        const float v = value(x, length);
+        if (v > best) best = v;
+    }
+    return best;
+}
+
 // The number of stored values in the peak-out window of stage n (n >= 68).
 template <OscillatorMode Mode>
 std::int64_t peakOutWindow(std::int64_t n) {
@@ -199,17 +280,13 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     // Strengths: the largest log move up to this bar's high from the low L
     // bars back, and down from the high L bars back to this bar's low, each
     // over the square root of L. Moves that are not above 0 never count.
-    float up = 0.0f;
-    float down = 0.0f;
     const detail::LengthRange lengths = detail::lengthRange(params, w);
-    for (std::int64_t length = lengths.first; length <= lengths.last; ++length) {
-        const Record& back = stored(w - length);
-        const float root = std::sqrt(static_cast<float>(length));
-        const float u = frame::floatLog(current.high / back.low) / root;
-        const float d = frame::floatLog(back.high / current.low) / root;
-        if (u > up) up = u;
-        if (d > down) down = d;
-    }
+    const float up = detail::largestMove(lengths, [&](std::int64_t length) {
+        return current.high / stored(w - length).low;
+    });
+    const float down = detail::largestMove(lengths, [&](std::int64_t length) {
+        return stored(w - length).high / current.low;
+    });
 
     // Normalised by the 30-bar mean volatility; a mean of exactly 0 (a flat
     // series) repeats the previous bar's stored strengths instead.

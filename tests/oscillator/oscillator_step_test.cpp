@@ -96,12 +96,44 @@ TEST(OscillatorStep, WorkedFixtureLevelsMode) {
 
 // The whole bundled sample (5,550 bars), every stored field against the
 // independent computation, for the parameter sets the libraries use.
+// Every result of every bar, in both modes, bit for bit against the
+// independent computation, which tries every look-back length.
+void expectMatchesIndependentComputation(const std::vector<host::PriceBar>& bars, const OscillatorParameters& p) {
+    std::vector<oscillator_test::ReferenceBar> plain;
+    for (const auto& b : bars) plain.push_back({b.high, b.low, b.close});
+    SCOPED_TRACE("lengths " + std::to_string(p.strengthMinLength) + "-" + std::to_string(p.strengthMaxLength));
+    const auto ref = oscillator_test::referenceOscillator(
+        plain, {p.strengthMinLength, p.strengthMaxLength, p.oscillatorScale, p.peakOutDeviations, p.peakOutFloor, false});
+    const auto histogram = runAligned<OscillatorMode::Histogram, PlainBar>(bars, p);
+    const auto lev = oscillator_test::referenceOscillator(
+        plain, {p.strengthMinLength, p.strengthMaxLength, p.oscillatorScale, p.peakOutDeviations, p.peakOutFloor, true});
+    const auto levels = runAligned<OscillatorMode::Levels, LevelBar>(bars, p);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < bars.size() && mismatches < 5; ++i) {
+        const PlainBar& h = histogram[i];
+        const LevelBar& l = levels[i];
+        const bool same =
+            bitsOf(h.logReturn) == bitsOf(ref.logReturn[i]) && bitsOf(h.volatility) == bitsOf(ref.volatility[i]) &&
+            bitsOf(h.upStrength) == bitsOf(ref.up[i]) && bitsOf(h.downStrength) == bitsOf(ref.down[i]) &&
+            bitsOf(h.oscillator) == bitsOf(ref.oscillator[i]) && bitsOf(h.histogram) == bitsOf(ref.histogram[i]) &&
+            bitsOf(h.histogramAbs) == bitsOf(ref.histogramAbs[i]) &&
+            bitsOf(h.peakOutLevel) == bitsOf(ref.peakOutLevel[i]) &&
+            bitsOf(l.oscillator) == bitsOf(lev.oscillator[i]) && bitsOf(l.oscillatorAbs) == bitsOf(lev.oscillatorAbs[i]) &&
+            bitsOf(l.upperLevel) == bitsOf(lev.upperLevel[i]) && bitsOf(l.lowerLevel) == bitsOf(lev.lowerLevel[i]);
+        if (!same) {
+            ++mismatches;
+            ADD_FAILURE() << "bar " << i + 1 << ": up " << h.upStrength << " vs " << ref.up[i] << ", down "
+                          << h.downStrength << " vs " << ref.down[i] << ", oscillator " << h.oscillator << " vs "
+                          << ref.oscillator[i] << ", histogram " << h.histogram << " vs " << ref.histogram[i]
+                          << ", level " << h.peakOutLevel << " vs " << ref.peakOutLevel[i] << ", upper "
+                          << l.upperLevel << " vs " << lev.upperLevel[i];
+        }
+    }
+}
+
 TEST(OscillatorStep, MatchesIndependentComputationOnTheSampleSeries) {
     const auto bars = fixture::bars("../data/sample-daily.csv");
     ASSERT_GT(bars.size(), 1000u);
-    std::vector<oscillator_test::ReferenceBar> plain;
-    for (const auto& b : bars) plain.push_back({b.high, b.low, b.close});
-
     const OscillatorParameters sets[] = {
         {5, 30, 1.0f, 2.0f, 0.5f},
         oscillator::kTalvoOscillator,
@@ -110,38 +142,44 @@ TEST(OscillatorStep, MatchesIndependentComputationOnTheSampleSeries) {
         {30, 5, 10.0f, 1.5f, 0.0f},  // no length: strengths stay 0 once the volatility runs
     };
     for (const OscillatorParameters& p : sets) {
-        SCOPED_TRACE("lengths " + std::to_string(p.strengthMinLength) + "-" + std::to_string(p.strengthMaxLength));
-        const auto ref = oscillator_test::referenceOscillator(
-            plain, {p.strengthMinLength, p.strengthMaxLength, p.oscillatorScale, p.peakOutDeviations, p.peakOutFloor, false});
-        const auto histogram = runAligned<OscillatorMode::Histogram, PlainBar>(bars, p);
-        const auto lev = oscillator_test::referenceOscillator(
-            plain, {p.strengthMinLength, p.strengthMaxLength, p.oscillatorScale, p.peakOutDeviations, p.peakOutFloor, true});
-        const auto levels = runAligned<OscillatorMode::Levels, LevelBar>(bars, p);
-        int mismatches = 0;
-        for (std::size_t i = 0; i < bars.size() && mismatches < 5; ++i) {
-            const PlainBar& h = histogram[i];
-            const LevelBar& l = levels[i];
-            const bool same =
-                bitsOf(h.logReturn) == bitsOf(ref.logReturn[i]) && bitsOf(h.volatility) == bitsOf(ref.volatility[i]) &&
-                bitsOf(h.upStrength) == bitsOf(ref.up[i]) && bitsOf(h.downStrength) == bitsOf(ref.down[i]) &&
-                bitsOf(h.oscillator) == bitsOf(ref.oscillator[i]) && bitsOf(h.histogram) == bitsOf(ref.histogram[i]) &&
-                bitsOf(h.histogramAbs) == bitsOf(ref.histogramAbs[i]) &&
-                bitsOf(h.peakOutLevel) == bitsOf(ref.peakOutLevel[i]) &&
-                bitsOf(l.oscillator) == bitsOf(lev.oscillator[i]) && bitsOf(l.oscillatorAbs) == bitsOf(lev.oscillatorAbs[i]) &&
-                bitsOf(l.upperLevel) == bitsOf(lev.upperLevel[i]) && bitsOf(l.lowerLevel) == bitsOf(lev.lowerLevel[i]);
-            if (!same) {
-                ++mismatches;
-                ADD_FAILURE() << "bar " << i + 1 << ": oscillator " << h.oscillator << " vs " << ref.oscillator[i]
-                              << ", histogram " << h.histogram << " vs " << ref.histogram[i] << ", level "
-                              << h.peakOutLevel << " vs " << ref.peakOutLevel[i] << ", upper " << l.upperLevel << " vs "
-                              << lev.upperLevel[i];
-            }
-        }
+        expectMatchesIndependentComputation(bars, p);
         // The later stages run on this series (not a comparison of zeros).
         if (p.strengthMinLength <= p.strengthMaxLength) {
+            const auto histogram = runAligned<OscillatorMode::Histogram, PlainBar>(bars, p);
+            const auto levels = runAligned<OscillatorMode::Levels, LevelBar>(bars, p);
             EXPECT_NE(histogram[200].histogram, 0.0f);
             EXPECT_NE(levels[200].oscillatorAbs, 0.0f);
         }
+    }
+}
+
+// The strengths take a logarithm only for the look-back lengths that can
+// still raise the largest move; prices that make a quotient infinite, zero,
+// negative, not a number, exactly 1 or just above 1, and a zero-length
+// window, must give what trying every length gives.
+TEST(OscillatorStep, StrengthsMatchEveryLengthTriedOnOddPrices) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto bars = fixture::bars("../data/sample-daily.csv");
+    bars.resize(700);
+    const struct {
+        std::size_t bar;
+        float high, low;
+    } odd[] = {
+        {40, nan, 20.0f},  {90, 30.0f, nan},  {130, inf, 10.0f},  {170, 12.0f, 0.0f},
+        {210, 0.0f, 0.0f}, {250, -5.0f, -6.0f}, {300, 1e30f, 1e-30f}, {340, 40.0f, 40.0f},
+    };
+    for (const auto& o : odd) {
+        bars[o.bar].high = o.high;
+        bars[o.bar].low = o.low;
+    }
+    // A flat stretch: every quotient exactly 1, then one just above 1.
+    for (std::size_t i = 400; i < 480; ++i) bars[i] = {25.0f, 25.0f, 25.0f, 25.0f};
+    bars[480] = {25.0f, std::nextafter(25.0f, 26.0f), 25.0f, 25.0f};
+    for (const OscillatorParameters& p : {OscillatorParameters{5, 30, 10.0f, 1.5f, 30.0f},
+                                          OscillatorParameters{0, 12, 10.0f, 1.5f, 30.0f},
+                                          OscillatorParameters{10, 100, 25.0f, 1.0f, 40.0f}}) {
+        expectMatchesIndependentComputation(bars, p);
     }
 }
 
