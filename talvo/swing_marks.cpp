@@ -4,16 +4,13 @@
 
 namespace talvo {
 
-OutsideBars outsideBars(const TalvoSeries& series, std::int64_t position, std::int32_t code,
-                        std::int32_t previousCode) {
+OutsideBars outsideBars(const TalvoBar& q, std::int32_t code, std::int32_t previousCode) {
     OutsideBars flags;
-    const TalvoBar* q = series.at(position - 1);
-    if (position + 1 <= 3 || q == nullptr) return flags;
     // The bar before counts as a swing high (low); one marked as both counts
     // as a high only if its own code is not a falling outside or inside bar,
     // and as a low only if it is not a rising one.
-    const bool fromHigh = q->highMark && (!q->lowMark || (previousCode != -3 && previousCode != -4));
-    const bool fromLow = q->lowMark && (!q->highMark || (previousCode != 3 && previousCode != 4));
+    const bool fromHigh = q.highMark && (!q.lowMark || (previousCode != -3 && previousCode != -4));
+    const bool fromLow = q.lowMark && (!q.highMark || (previousCode != 3 && previousCode != 4));
     flags.reversal = (fromHigh && code == -3) || (fromLow && code == 3);
     flags.same = (fromHigh && code == 3) || (fromLow && code == -3);
     return flags;

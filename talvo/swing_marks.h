@@ -45,11 +45,19 @@ struct OutsideBars {
     bool same = false;      // OutsideSame: engulfs it and closes with its side
 };
 
-// The outside-bar flags of the bar at `position` from the engine's fresh
-// classification of it (code) and of the bar before (previousCode), and the
-// swing marks of that bar before. False for the first three records.
-OutsideBars outsideBars(const TalvoSeries& series, std::int64_t position, std::int32_t code,
-                        std::int32_t previousCode);
+// The outside-bar flags of the bar at `position` from the swing marks of
+// the bar before and the engine's fresh classification of both bars,
+// classify(position) giving a bar's code (asked for only when the bar
+// before carries a mark). False for the first three records.
+template <class Classify>
+OutsideBars outsideBars(const TalvoSeries& series, std::int64_t position, Classify&& classify) {
+    const TalvoBar* q = series.at(position - 1);
+    if (position + 1 <= 3 || q == nullptr || !(q->highMark || q->lowMark)) return OutsideBars{};
+    return outsideBars(*q, classify(position), classify(position - 1));
+}
+
+// The flags from the bar before (q) and the codes of the bar and of q.
+OutsideBars outsideBars(const TalvoBar& q, std::int32_t code, std::int32_t previousCode);
 
 // Files the high (or low) of the record at `position` into a pivot list,
 // unless the list's last record is already at that position (or there is no

@@ -70,7 +70,8 @@ std::int32_t Talvo::compute(std::int64_t n, bool final) {
 
     // An outside bar at the swing pivot before it, from the engine's fresh
     // classification (before this computation steps it).
-    const OutsideBars outside = outsideBars(series, position, classify(position), classify(position - 1));
+    const OutsideBars outside =
+        outsideBars(series, position, [this](std::int64_t at) { return classify(at); });
     OutsideReversal = outside.reversal;
     OutsideSame = outside.same;
 

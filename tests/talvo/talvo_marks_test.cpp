@@ -64,7 +64,10 @@ TEST(TalvoOutsideBars, FlagsByThePivotBarBefore) {
         TalvoSeries s = numbered(6);
         s[4].highMark = r.highMark;
         s[4].lowMark = r.lowMark;
-        const talvo::OutsideBars f = talvo::outsideBars(s, 5, r.code, r.previousCode);
+        const talvo::OutsideBars f = talvo::outsideBars(s, 5, [&](std::int64_t p) {
+            EXPECT_TRUE(p == 5 || p == 4);
+            return p == 5 ? r.code : r.previousCode;
+        });
         EXPECT_EQ(f.reversal, r.reversal) << r.name;
         EXPECT_EQ(f.same, r.same) << r.name;
     }
@@ -73,11 +76,13 @@ TEST(TalvoOutsideBars, FlagsByThePivotBarBefore) {
 TEST(TalvoOutsideBars, FalseUpToTheThirdRecord) {
     TalvoSeries s = numbered(4);
     for (auto& p : {0, 1, 2, 3}) s[static_cast<std::size_t>(p)].highMark = true;
+    auto down = [](std::int64_t) { return -3; };
+    auto up = [](std::int64_t) { return 3; };
     for (std::int64_t p = 0; p <= 2; ++p) {
-        EXPECT_FALSE(talvo::outsideBars(s, p, -3, 1).reversal) << p;
-        EXPECT_FALSE(talvo::outsideBars(s, p, 3, 1).same) << p;
+        EXPECT_FALSE(talvo::outsideBars(s, p, down).reversal) << p;
+        EXPECT_FALSE(talvo::outsideBars(s, p, up).same) << p;
     }
-    EXPECT_TRUE(talvo::outsideBars(s, 3, -3, 1).reversal);  // record 4
+    EXPECT_TRUE(talvo::outsideBars(s, 3, down).reversal);  // record 4
 }
 
 // ---------------------------------------------------------------------------
