@@ -366,10 +366,51 @@ struct Seen {
 // Runs the instance over the bars, one CALC per bar and now and then a
 // provisional one, checking after each CALC that every backward search
 // finds what a plain walk over the records finds.
+// After a CALC that computed the record at position a: every backward
+// search finds what a plain walk over the records finds, and the bar holds
+// the shared oscillator step's results for it.
+void checkSearches(const Talvo& t, std::int64_t a, const std::string& where) {
+    const std::int64_t reach = talvo::markReach(t.params.stride, t.params.strideCount);
+    const auto& s = t.bars();
+    const auto& m = t.swingMarks();
+    auto hp = [](const TalvoBar& r) { return r.hPeakMark; };
+    auto lp = [](const TalvoBar& r) { return r.lPeakMark; };
+    const std::int64_t h = walkBack(s, a, a - reach, hp);
+    const std::int64_t l = walkBack(s, a, a - reach, lp);
+    ASSERT_EQ(t.HPeak, h < 0 ? -42.0f : static_cast<float>(a - h)) << where;
+    ASSERT_EQ(t.LPeak, l < 0 ? -42.0f : static_cast<float>(a - l)) << where;
+    ASSERT_EQ(m.lastStop(1, a - 1, true),
+              walkBack(s, a - 1, 1, [](const TalvoBar& r) { return r.hPeakMark || r.lPeakMark || r.longEnterMark; }))
+        << where;
+    ASSERT_EQ(m.lastStop(1, a - 1, false),
+              walkBack(s, a - 1, 1, [](const TalvoBar& r) { return r.hPeakMark || r.lPeakMark || r.shortEnterMark; }))
+        << where;
+    ASSERT_EQ(m.lastLowPeak(1, a - 2), walkBack(s, a - 2, 1, lp)) << where;
+    ASSERT_EQ(m.lastHighPeak(1, a - 2), walkBack(s, a - 2, 1, hp)) << where;
+    for (bool up : {true, false}) {
+        ASSERT_EQ(m.withdrawalTarget(a, up), walkBack(s, a - 1, 0, [up](const TalvoBar& r) {
+                      return (r.eventMark && r.eventUp == up) || (r.secondMark && r.secondUp == up);
+                  }))
+            << where;
+    }
+    const auto step = oscillator::oscillatorStep<oscillator::OscillatorMode::Histogram>(
+        s, oscillator::kTalvoOscillator, oscillator::StepPositions::aligned(static_cast<std::int32_t>(a + 1)));
+    ASSERT_TRUE(step.has_value()) << where;
+    const TalvoBar& r = s[static_cast<std::size_t>(a)];
+    const float expected[] = {step->core.logReturn, step->core.volatility, step->core.upStrength,
+                              step->core.downStrength, step->core.oscillator, step->histogram.histogram,
+                              step->histogram.histogramAbs, step->histogram.peakOutLevel};
+    const float stored[] = {r.logReturn, r.volatility, r.upStrength, r.downStrength,
+                            r.oscillator, r.histogram, r.histogramAbs, r.peakOutLevel};
+    for (std::size_t f = 0; f < 8; ++f) ASSERT_TRUE(same(stored[f], expected[f])) << where << " field " << f;
+}
+
+// Runs the instance over the bars, one CALC per bar and now and then a
+// provisional one, checking the searches after each CALC and counting the
+// signals of the final computations.
 void checkAgainstWalks(const talvo::TalvoParams& params, const std::vector<PriceBar>& bars, Seen& seen,
                        const std::string& name) {
     Talvo t(1, params);
-    const std::int64_t reach = talvo::markReach(params.stride, params.strideCount);
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const auto b = static_cast<std::int32_t>(i + 1);
         t.store(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b);
@@ -377,40 +418,8 @@ void checkAgainstWalks(const talvo::TalvoParams& params, const std::vector<Price
             if (t.calc(b) < 0) continue;
             // The computed record: b - 1 after the first CALC, b after a repeated one.
             const std::int64_t a = pass == 0 ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
-            const auto& s = t.bars();
-            const auto& m = t.swingMarks();
-            auto hp = [](const TalvoBar& r) { return r.hPeakMark; };
-            auto lp = [](const TalvoBar& r) { return r.lPeakMark; };
-            const std::int64_t h = walkBack(s, a, a - reach, hp);
-            const std::int64_t l = walkBack(s, a, a - reach, lp);
-            ASSERT_EQ(t.HPeak, h < 0 ? -42.0f : static_cast<float>(a - h)) << name << " bar " << b;
-            ASSERT_EQ(t.LPeak, l < 0 ? -42.0f : static_cast<float>(a - l)) << name << " bar " << b;
-            ASSERT_EQ(m.lastStop(1, a - 1, true),
-                      walkBack(s, a - 1, 1, [](const TalvoBar& r) { return r.hPeakMark || r.lPeakMark || r.longEnterMark; }))
-                << name << " bar " << b;
-            ASSERT_EQ(m.lastStop(1, a - 1, false),
-                      walkBack(s, a - 1, 1, [](const TalvoBar& r) { return r.hPeakMark || r.lPeakMark || r.shortEnterMark; }))
-                << name << " bar " << b;
-            ASSERT_EQ(m.lastLowPeak(1, a - 2), walkBack(s, a - 2, 1, lp)) << name << " bar " << b;
-            ASSERT_EQ(m.lastHighPeak(1, a - 2), walkBack(s, a - 2, 1, hp)) << name << " bar " << b;
-            for (bool up : {true, false}) {
-                ASSERT_EQ(m.withdrawalTarget(a, up), walkBack(s, a - 1, 0, [up](const TalvoBar& r) {
-                              return (r.eventMark && r.eventUp == up) || (r.secondMark && r.secondUp == up);
-                          }))
-                    << name << " bar " << b;
-            }
-            // The bar holds the shared oscillator step's results for record
-            // a + 1, with talvo's fixed parameters.
-            const auto step = oscillator::oscillatorStep<oscillator::OscillatorMode::Histogram>(
-                s, oscillator::kTalvoOscillator, oscillator::StepPositions::aligned(static_cast<std::int32_t>(a + 1)));
-            ASSERT_TRUE(step.has_value()) << name << " bar " << b;
-            const TalvoBar& r = s[static_cast<std::size_t>(a)];
-            const float expected[] = {step->core.logReturn, step->core.volatility, step->core.upStrength,
-                                      step->core.downStrength, step->core.oscillator, step->histogram.histogram,
-                                      step->histogram.histogramAbs, step->histogram.peakOutLevel};
-            const float stored[] = {r.logReturn, r.volatility, r.upStrength, r.downStrength,
-                                    r.oscillator, r.histogram, r.histogramAbs, r.peakOutLevel};
-            for (std::size_t f = 0; f < 8; ++f) ASSERT_TRUE(same(stored[f], expected[f])) << name << " bar " << b << " " << f;
+            checkSearches(t, a, name + " bar " + std::to_string(b));
+            if (::testing::Test::HasFatalFailure()) return;
             if (pass != 0) continue;
             ++seen.bars;
             seen.counts["Lbuy"] += t.Lbuy;
@@ -451,6 +460,32 @@ TEST(TalvoLongSeries, SearchesMatchPlainWalksAndEverySignalIsReached) {
     }
     for (const char* signal : {"Lbuy", "Sbuy", "V81_Lenter", "V81_Senter", "FirstSignal", "OutsideReversal", "OutsideSame"}) {
         EXPECT_GT(all.counts[signal], 0) << signal << " never raised";
+    }
+}
+
+TEST(TalvoLongSeries, GoingBackAndForthKeepsTheSearchesExact) {
+    // A host that goes back to earlier bar numbers and forward again: an
+    // earlier record is computed provisionally (its marks cleared), then
+    // finally again (the engine stepped at that position once more). Marks
+    // change on records behind the newest, and every search must follow.
+    const talvo::TalvoParams params{1, 4, 2, 0, false, 0, true, false, 0, 0, false, true, true};
+    for (const auto& bars : {realSeries("tsla"), walkSeries(6000, 8)}) {
+        Talvo t(1, params);
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            const auto b = static_cast<std::int32_t>(i + 1);
+            t.store(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b);
+            if (t.calc(b) >= 0) checkSearches(t, static_cast<std::int64_t>(i) - 1, "bar " + std::to_string(b));
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            if (i % 23 != 22) continue;
+            for (std::int32_t back : {b - 4, b - 3, b - 7, b - 6}) {
+                // The first of each pair is an earlier bar number (provisional),
+                // the second one higher than that (final of the record before it).
+                const std::int32_t c = t.calc(back);
+                const std::int64_t a = t.Newbar ? back - 2 : back - 1;
+                if (c >= 0) checkSearches(t, a, "back to " + std::to_string(back) + " at bar " + std::to_string(b));
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            }
+        }
     }
 }
 
