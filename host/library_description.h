@@ -70,6 +70,11 @@ enum class RepeatedCalc {
     // Steps the library's state again (gavri's swing engine): every CALC
     // counts, so a bar computed N times differs from a bar computed once.
     StepsAgain,
+    // Computes the still-forming bar provisionally (zorvi, merta, talvo): the
+    // first CALC for a new bar completes the bar before it, and further
+    // CALCs for the same bar describe the forming bar without moving the
+    // instance forward, so they leave no trace on the completed bars.
+    Provisional,
 };
 
 // What CALC's result reports, besides -1 for an unknown identifier.

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "oscillator/mark_index.h"
+
 namespace oscillator {
 
 // What every oscillator step stores, in every library that runs it.
@@ -84,6 +86,9 @@ struct DivergenceState {
     bool swingHighChanged = false;
     std::vector<PivotRecord> lowPivots;
     std::vector<PivotRecord> highPivots;
+    // Where the records' event flags, marks and setup codes stand; refreshed
+    // for a record whenever one of them is written (mark_index.h).
+    MarkIndex marks;
 };
 
 }  // namespace oscillator

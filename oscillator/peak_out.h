@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "frame/bar_series.h"
-#include "oscillator/event_positions.h"
+#include "oscillator/mark_index.h"
 #include "oscillator/oscillator_bar.h"
 #include "oscillator/oscillator_step.h"
 
@@ -75,13 +75,14 @@ HistogramPeakOut histogramPeakOut(frame::BarSeries<Record>& series, float a, flo
 // merta's swing distance for stage n: from the latest record at or below
 // position w - 1 that carries an event of the first engine, n - its bar
 // number when the event's last swing is a high, its bar number - n when a
-// low. Nothing when no such record exists.
+// low. Nothing when no such record exists. The mark index finds the record
+// the walk down from w - 1 would stop at, without walking.
 template <class Record>
 std::optional<float> swingDistance(const frame::BarSeries<Record>& series, std::int32_t w, std::int32_t n,
-                                   EventPositions& events) {
+                                   const MarkIndex& marks) {
     const std::int64_t from = std::min<std::int64_t>(static_cast<std::int64_t>(w) - 1,
                                                      static_cast<std::int64_t>(series.size()) - 1);
-    const std::int64_t found = events.latestAtOrBelow(series, from);
+    const std::int64_t found = marks.event.atOrBelow(from);
     if (found < 0) return std::nullopt;
     const Record& r = series[static_cast<std::size_t>(found)];
     const bool high = r.aSecondEvent ? r.aSecondEventHigh : r.aEventHigh;
@@ -98,9 +99,9 @@ struct LevelPeakOut {
 // current value.
 template <class Record>
 LevelPeakOut levelPeakOut(frame::BarSeries<Record>& series, std::int32_t w, std::int32_t n, std::int32_t setup,
-                          const DivergenceState& state, EventPositions& events, float pPeak) {
+                          const DivergenceState& state, float pPeak) {
     LevelPeakOut out;
-    out.pPeak = swingDistance(series, w, n, events).value_or(pPeak);
+    out.pPeak = swingDistance(series, w, n, state.marks).value_or(pPeak);
     if (setup != 1 && setup != -1) return out;
     const std::int32_t peakBar = setup == 1 ? state.posPeakBar : state.negPeakBar;
     const std::int32_t extremeBar = setup == 1 ? state.swingHighBar : state.swingLowBar;

@@ -83,6 +83,7 @@ enum class Feed {
     FormingCalcLast,   // the same updates, CALC once after the last
     ResentCalcEach,    // the complete bar N times, CALC after each
     OnceCalcRepeated,  // the complete bar once, CALC N times
+    FormingReadFirst,  // as FormingCalcEach, the getters read after the first CALC
 };
 
 class Contract : public ::testing::TestWithParam<const LibraryDescription*> {
@@ -122,13 +123,18 @@ protected:
         for (std::int32_t b = 1; b <= kBars; ++b) {
             const PriceBar& complete = sample(b);
             std::int32_t result = 0;
+            std::string row;
             auto data = [&](const PriceBar& p) { EXPECT_EQ(lib->data(p, b, id), 1); };
-            auto calc = [&] { result = lib->calc(b, id); };
+            auto calc = [&] {
+                result = lib->calc(b, id);
+                if (feed != Feed::FormingReadFirst || row.empty()) row = std::to_string(result) + ":" + readAll(*lib, b, id);
+            };
             if (b == 1 || feed == Feed::Once) {
                 data(complete);
                 calc();
             } else {
-                const bool forming = feed == Feed::FormingCalcEach || feed == Feed::FormingCalcLast;
+                const bool forming =
+                    feed == Feed::FormingCalcEach || feed == Feed::FormingCalcLast || feed == Feed::FormingReadFirst;
                 for (int k = 1; k <= kFormingSteps; ++k) {
                     if (forming) data(host::formingBar(complete, k, kFormingSteps));
                     else if (feed == Feed::ResentCalcEach || k == 1) data(complete);
@@ -136,7 +142,7 @@ protected:
                 }
                 if (feed == Feed::FormingCalcLast) calc();
             }
-            rows.push_back(std::to_string(result) + ":" + readAll(*lib, b, id));
+            rows.push_back(row);
         }
         return rows;
     }
@@ -289,6 +295,23 @@ TEST_P(Contract, FormingBarEqualsTheBarFedOnce) {
         // updates computed before leave no trace.
         EXPECT_EQ(run(Feed::FormingCalcEach), once);
     }
+    if (lib->desc().repeatedCalc == host::RepeatedCalc::Provisional) {
+        // The first CALC of each bar completes the bar before it: whatever
+        // the provisional CALCs of the forming bar did, once past the
+        // warm-up (CALC 1) it reads as the bar fed once. (A warm-up run
+        // publishes nothing, so the forming bar's provisional values may
+        // still show after it.)
+        const auto first = run(Feed::FormingReadFirst);
+        ASSERT_EQ(first.size(), once.size());
+        std::size_t compared = 0;
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            if (once[i].rfind("1:", 0) != 0) continue;
+            ++compared;
+            EXPECT_EQ(first[i], once[i]) << "bar " << i + 1;
+            if (first[i] != once[i]) break;
+        }
+        EXPECT_GT(compared, 0u);
+    }
 }
 
 TEST_P(Contract, RepeatedCalcDoesWhatTheLibraryDocuments) {
@@ -306,6 +329,10 @@ TEST_P(Contract, RepeatedCalcDoesWhatTheLibraryDocuments) {
             // not the bar computed once (the bar is not guarded against it).
             EXPECT_NE(calcRepeated, once);
             break;
+        case host::RepeatedCalc::Provisional:
+            // The repeated CALCs describe the forming bar, not the completed one.
+            EXPECT_NE(calcRepeated, once);
+            break;
     }
 }
 
@@ -316,7 +343,11 @@ TEST_P(Contract, CallsOutsideTheProtocolChangeNothing) {
 
     lib->init(defaults, 9);
     auto rows = drive(9, 1, 150);
-    const std::int32_t outside[] = {0, -1, 151, 100000, std::numeric_limits<std::int32_t>::max(),
+    // The first bar number beyond the records is outside the protocol where
+    // CALC computes the bar it names; where it completes the bar before it
+    // (a provisional library), that bar is stored and the next one is outside.
+    const std::int32_t beyond = desc.repeatedCalc == host::RepeatedCalc::Provisional ? 152 : 151;
+    const std::int32_t outside[] = {0, -1, beyond, 100000, std::numeric_limits<std::int32_t>::max(),
                                     std::numeric_limits<std::int32_t>::min()};
     for (std::int32_t b : outside) {
         EXPECT_EQ(lib->calc(b, 9), desc.nothingComputed) << "CALC(" << b << ")";

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "frame/bar_series.h"
-#include "oscillator/event_positions.h"
+#include "oscillator/mark_index.h"
 #include "oscillator/peak_out.h"
 #include "tests/oscillator/records.h"
 
 namespace {
 
 using oscillator::DivergenceState;
-using oscillator::EventPositions;
 using oscillator_test::HistogramBar;
 using oscillator_test::LevelBar;
 
@@ -86,8 +85,7 @@ TEST(PeakOut, LevelPeakReportedWithTheDistanceToTheSwingExtreme) {
         state.negPeakBar = c.negPeakBar;
         state.swingHighBar = 85;
         state.swingLowBar = 70;
-        EventPositions events;
-        const auto out = oscillator::levelPeakOut(series, kN - 1, kN, c.setup, state, events, 7.0f);
+        const auto out = oscillator::levelPeakOut(series, kN - 1, kN, c.setup, state, 7.0f);
         EXPECT_EQ(out.peakOutHisto, c.reports ? static_cast<float>(kN - kPeak) : -1.0f);
         const float price = c.setup == 1 ? static_cast<float>(kN - 85) : static_cast<float>(kN - 70);
         EXPECT_EQ(out.peakOutPrice, c.reports ? price : -1.0f);
@@ -169,18 +167,18 @@ TEST(PeakOut, SwingDistanceToTheLatestEarlierEvent) {
     for (const DistanceCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto series = oscillator_test::flatSeries<LevelBar>(kN);
-        EventPositions events;
+        DivergenceState state;
         for (const auto& [position, flags] : c.records) {
             setFlags(series[static_cast<std::size_t>(position)], flags);
-            if (flags.event) events.noteEvent(position);
+            state.marks.refresh(series, position);
         }
-        const auto d = oscillator::swingDistance(series, c.w, n, events);
+        const auto d = oscillator::swingDistance(series, c.w, n, state.marks);
         ASSERT_EQ(d.has_value(), c.distance.has_value());
         if (d) {
             EXPECT_EQ(*d, *c.distance);
         }
         // levelPeakOut keeps pPeak when nothing is found.
-        const auto out = oscillator::levelPeakOut(series, c.w, n, 0, DivergenceState(), events, 3.0f);
+        const auto out = oscillator::levelPeakOut(series, c.w, n, 0, state, 3.0f);
         EXPECT_EQ(out.pPeak, c.distance.value_or(3.0f));
     }
 }
@@ -193,21 +191,21 @@ std::int64_t walkDown(const frame::BarSeries<Record>& series, std::int64_t from)
     return -1;
 }
 
-TEST(EventPositions, AgreesWithTheWalkDownOnRandomSeries) {
+TEST(SwingDistance, AgreesWithTheWalkDownOnRandomSeries) {
     // Records are stored as a driver stores them (mostly new bars, now and
-    // then an earlier bar computed again), events are cleared behind the
-    // index's back as the clearing steps do, and look-ups come from any
-    // position, beyond the series included.
+    // then an earlier bar computed again), events are cleared as the
+    // clearing steps clear them (each change refreshed in the mark index),
+    // and look-ups come from any window end, beyond the series included.
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
         std::mt19937 rng(seed);
         const std::uint32_t eventPercent = 1 + rng() % 60;
         frame::BarSeries<LevelBar> series;
-        EventPositions events;
+        DivergenceState state;
         auto storeAt = [&](std::int64_t position) {
             LevelBar& r = series[static_cast<std::size_t>(position)];
             r.aEvent = rng() % 100 < eventPercent;
             r.aEventHigh = rng() % 2 == 0;
-            if (r.aEvent) events.noteEvent(position);
+            state.marks.refresh(series, position);
         };
         for (std::int32_t step = 0; step < 3000; ++step) {
             const std::uint32_t action = rng() % 100;
@@ -219,31 +217,24 @@ TEST(EventPositions, AgreesWithTheWalkDownOnRandomSeries) {
             } else if (action < 70) {
                 // A clearing walk: the latest event at or below a position loses it.
                 const std::int64_t p = walkDown(series, static_cast<std::int64_t>(rng() % series.size()));
-                if (p >= 0) series[static_cast<std::size_t>(p)].aEvent = false;
+                if (p >= 0) {
+                    series[static_cast<std::size_t>(p)].aEvent = false;
+                    state.marks.refresh(series, p);
+                }
             } else {
                 const std::int64_t size = static_cast<std::int64_t>(series.size());
-                const std::int64_t from = static_cast<std::int64_t>(rng() % (size + 10)) - 3;
-                ASSERT_EQ(events.latestAtOrBelow(series, from), walkDown(series, from))
-                    << "seed " << seed << " step " << step << " from " << from;
+                const auto w = static_cast<std::int32_t>(rng() % (size + 10)) - 2;
+                const std::int64_t p = walkDown(series, std::int64_t{w} - 1);
+                const auto d = oscillator::swingDistance(series, w, 5000, state.marks);
+                ASSERT_EQ(d.has_value(), p >= 0) << "seed " << seed << " step " << step << " w " << w;
+                if (d) {
+                    const LevelBar& r = series[static_cast<std::size_t>(p)];
+                    const bool high = r.aSecondEvent ? r.aSecondEventHigh : r.aEventHigh;
+                    EXPECT_EQ(*d, high ? 5000.0f - r.bar : r.bar - 5000.0f);
+                }
             }
         }
     }
-}
-
-TEST(EventPositions, PositionsOfRecordsNoLongerStoredAreDropped) {
-    frame::BarSeries<LevelBar> series = oscillator_test::flatSeries<LevelBar>(10);
-    EventPositions events;
-    series[8].aEvent = true;
-    events.noteEvent(8);
-    series[3].aEvent = true;
-    events.noteEvent(3);
-    events.noteEvent(3);  // noted twice: held once
-    EXPECT_EQ(events.latestAtOrBelow(series, 100), 8);
-    series.truncate(5);
-    EXPECT_EQ(events.latestAtOrBelow(series, 100), 3);
-    series[3].aEvent = false;
-    EXPECT_EQ(events.latestAtOrBelow(series, 100), -1);
-    EXPECT_EQ(events.latestAtOrBelow(series, -5), -1);
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+#include "merta/merta.h"
+
+#include <algorithm>
+
+#include "oscillator/bridging.h"
+#include "oscillator/peak_out.h"
+#include "oscillator/pivot_recording.h"
+
+namespace merta {
+
+using oscillator::OscillatorMode;
+using oscillator::StepPositions;
+
+namespace {
+
+constexpr std::int32_t kFirstPeakTest = 69;
+
+oscillator::OscillatorParameters oscillatorParameters(const MertaParams& p) {
+    return {p.strengthMinLength, p.strengthMaxLength, p.oscillatorScale, p.peakOutDeviations, p.peakOutFloor};
+}
+
+}  // namespace
+
+Merta::Merta(std::int32_t id, const MertaParams& params)
+    : id(id),
+      params(params),
+      oscillator_(oscillatorParameters(params)),
+      peaks_(oscillator::oscillatorPeakOptions(params.minPeakDepth, params.minPeakHeight)),
+      // The outside-bar look-back runs while F is below alignBars, and an
+      // outside bar takes no marks back.
+      tracking_{params.alignBars, false},
+      divergence_{&MertaBar::oscillator, params.alignBars, params.confirmLookback, params.trendLineTolerance},
+      swingA_(kSwingOptions, params.swingBars, params.swingFlag, series_),
+      swingB_(kSwingOptions, params.swingBars, params.swingFlag, series_) {}
+
+std::int64_t Merta::lastWarmUpStage() const {
+    return std::max<std::int64_t>({67, params.strengthMaxLength, std::int64_t{params.confirmLookback} + 1});
+}
+
+std::int32_t Merta::calc(std::int32_t bar) {
+    // A bar number below 1 names no bar at all: nothing changes, not even the
+    // bar of the latest CALC.
+    if (bar < 1) return -1;
+    const std::int32_t last = lastCalcBar_;
+    std::int32_t result = -1;
+    if (bar > last && bar >= 4) {
+        const auto run = computeBar(bar - 1);
+        if (!run) return -1;  // a record it needs is missing: nothing changes
+        result = *run;
+    } else if (bar == last && bar >= 2) {
+        if (!computeForming(bar)) return -1;
+        result = 1;
+    }
+    lastCalcBar_ = bar;
+    return result;
+}
+
+bool Merta::computeForming(std::int32_t bar) {
+    const auto step = oscillator::oscillatorStep<OscillatorMode::Levels>(series_, oscillator_, StepPositions::aligned(bar));
+    if (!step) return false;
+    lastOscillator = step->core.oscillator;
+    deleteLastTL = false;
+    newbar = 0.0f;
+    return true;
+}
+
+oscillator::EventFlags Merta::stepEngine(swing::SwingEngine<MertaBar>& engine, std::int32_t position) {
+    const bool found = engine.compute(position);
+    return oscillator::EventFlags::fromEngine(found, engine.peakCode, engine.deleteLast);
+}
+
+std::optional<std::int32_t> Merta::computeBar(std::int32_t n) {
+    const MertaBar* computed = series_.at(std::int64_t{n} - 1);
+    if (computed == nullptr) return std::nullopt;
+    const bool aligned = computed->bar == n;
+    const StepPositions at = aligned ? StepPositions::aligned(n) : StepPositions::shifted(n);
+    const auto step = oscillator::oscillatorStep<OscillatorMode::Levels>(series_, oscillator_, at);
+    if (!step) return std::nullopt;
+    const float o = step->core.oscillator;
+    const float a = step->levels.oscillatorAbs;
+
+    peakOutHisto = -1.0f;
+    peakOutPrice = -1.0f;
+    posD = negD = isBridging = alert = hPeak = deleteLastTL = false;
+    newbar = aligned ? 1.0f : 0.0f;
+    if (aligned) {
+        state_.swingLowChanged = false;
+        state_.swingHighChanged = false;
+    }
+    const std::int32_t position = n - 1;
+
+    if (n <= lastWarmUpStage()) {
+        const oscillator::EventFlags flagsA = stepEngine(swingA_, position);
+        oscillator::clearMarks(series_, state_, flagsA.replaced, flagsA.eventHigh, at.w);
+        storeRecord(position, *step, 0, flagsA, oscillator::EventFlags{}, false);
+        return -1;
+    }
+
+    std::int32_t direction = 0;
+    if (n >= kFirstPeakTest) direction = peaks_.run<OscillatorMode::Levels>(series_, a, at.p1, n, state_);
+    const oscillator::EventFlags flagsA = stepEngine(swingA_, position);
+    const oscillator::FixedSwings fixed = oscillator::trackSwings(series_, state_, flagsA, n, tracking_);
+    oscillator::clearMarks(series_, state_, flagsA.replaced, flagsA.eventHigh, at.w);
+    const oscillator::EventFlags flagsB = stepEngine(swingB_, position);
+    oscillator::recordPivot(state_, flagsB, swingB_.startBar, n);
+    const oscillator::Divergence d =
+        oscillator::findDivergence(series_, state_, divergence_, fixed, direction, o, n, at.w);
+    deleteLastTL = oscillator::replaceTrendLine(series_, state_, d, n);
+    isBridging = oscillator::bridges(series_, state_, d, kBridgePivotCount);
+    posD = d.posD;
+    negD = d.negD;
+
+    lastOscillator = o;
+    alert = posD || negD;
+    divergeStart = static_cast<float>(d.earlierPeak);
+    divergeEnd = static_cast<float>(d.laterPeak);
+    hPeak = direction != 0;
+
+    const oscillator::LevelPeakOut out = oscillator::levelPeakOut(series_, at.w, n, d.setup, state_, pPeak);
+    pPeak = out.pPeak;
+    peakOutHisto = out.peakOutHisto;
+    peakOutPrice = out.peakOutPrice;
+
+    storeRecord(position, *step, d.setup, flagsA, flagsB, true);
+    // The band the oscillator must leave to count as extreme, on its own
+    // side of zero.
+    const MertaBar& stored = series_[static_cast<std::size_t>(position)];
+    const bool positive = stored.oscillator > 0.0f;
+    localVal = positive ? stored.lowerLevel : -stored.lowerLevel;
+    globalVal = positive ? stored.upperLevel : -stored.upperLevel;
+    return 1;
+}
+
+// A warm-up run stores the swing marks its flags give and clears the peak-out
+// report; a main run stores no swing marks and leaves the report as it was.
+void Merta::storeRecord(std::int32_t position, const oscillator::OscillatorResult& step, std::int32_t divCode,
+                        const oscillator::EventFlags& flagsA, const oscillator::EventFlags& flagsB, bool mainRun) {
+    MertaBar& r = series_[static_cast<std::size_t>(position)];
+    oscillator::storeResult(r, step);
+    r.divCode = divCode;
+    r.swingLowAt = state_.swingLowBar;
+    r.swingHighAt = state_.swingHighBar;
+    r.negPeakAt = state_.negPeakBar;
+    r.posPeakAt = state_.posPeakBar;
+    r.aEvent = flagsA.event;
+    r.aEventHigh = flagsA.eventHigh;
+    r.aSecondEvent = flagsA.secondEvent;
+    r.aSecondEventHigh = flagsA.secondEventHigh;
+    if (mainRun) {
+        r.swingHighMark = false;
+        r.swingLowMark = false;
+    } else {
+        r.swingHighMark = flagsA.highMark();
+        r.swingLowMark = flagsA.lowMark();
+        r.peakOutReported = false;
+    }
+    r.pivotHighMark = flagsB.highMark();
+    r.pivotLowMark = flagsB.lowMark();
+    state_.marks.refresh(series_, position);
+}
+
+}  // namespace merta

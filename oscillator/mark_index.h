@@ -1,0 +1,76 @@
+// Where the flags, marks and setup codes that the backward scans look for
+// stand in the series.
+//
+// Swing tracking, mark clearing, the outside-bar look-back and its clearing
+// walk, the cancelling of setups and the choice of divergence candidates all
+// look for "the nearest record at or below p that carries ..." or "the next
+// record from i on that carries ...". Each such property has a PositionSet
+// here, so each search costs a few word operations instead of the distance to
+// the record it finds; the answers are exactly those of the record-by-record
+// scans.
+//
+// The index is exact only if it hears of every change: whoever writes any of
+// the fields below in a record calls refresh() for that record's position
+// afterwards. The steps of this folder do so for every record they change;
+// the library's per-bar driver does so after it stores a bar's record (and
+// its pivot marks).
+//
+// Fields read: aEvent, aEventHigh, aSecondEvent, aSecondEventHigh,
+// swingHighMark, swingLowMark, pivotHighMark, pivotLowMark, divCode and
+// oscillator.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "frame/bar_series.h"
+#include "oscillator/position_set.h"
+
+namespace oscillator {
+
+struct MarkIndex {
+    PositionSet event;            // aEvent
+    PositionSet highSwing;        // a swing high among the record's first or second swing
+    PositionSet lowSwing;         // a swing low among the record's first or second swing
+    PositionSet eventHighMarked;  // aEvent and swingHighMark
+    PositionSet eventLowMarked;   // aEvent and swingLowMark
+    PositionSet highPivotMarked;  // swingHighMark and pivotHighMark
+    PositionSet lowPivotMarked;   // swingLowMark and pivotLowMark
+    PositionSet riseStop;         // oscillator not above 0.0 (NaN included), or swingHighMark
+    PositionSet fallStop;         // oscillator not below 0.0 (NaN included), or swingLowMark
+    PositionSet highSetup;        // divCode 1
+    PositionSet lowSetup;         // divCode -1
+
+    // Reads the record at the position again (a position with no record
+    // belongs to no set).
+    template <class Record>
+    void refresh(const frame::BarSeries<Record>& series, std::int64_t position) {
+        const Record* found = series.at(position);
+        if (found == nullptr) {
+            forget(position);
+            return;
+        }
+        const Record& r = *found;
+        event.assign(position, r.aEvent);
+        highSwing.assign(position, (r.aEvent && r.aEventHigh) || (r.aSecondEvent && r.aSecondEventHigh));
+        lowSwing.assign(position, (r.aEvent && !r.aEventHigh) || (r.aSecondEvent && !r.aSecondEventHigh));
+        eventHighMarked.assign(position, r.aEvent && r.swingHighMark);
+        eventLowMarked.assign(position, r.aEvent && r.swingLowMark);
+        highPivotMarked.assign(position, r.swingHighMark && r.pivotHighMark);
+        lowPivotMarked.assign(position, r.swingLowMark && r.pivotLowMark);
+        riseStop.assign(position, !(r.oscillator > 0.0f) || r.swingHighMark);
+        fallStop.assign(position, !(r.oscillator < 0.0f) || r.swingLowMark);
+        highSetup.assign(position, r.divCode == 1);
+        lowSetup.assign(position, r.divCode == -1);
+    }
+
+    // A position with no record belongs to no set.
+    void forget(std::int64_t position) {
+        for (PositionSet* set : {&event, &highSwing, &lowSwing, &eventHighMarked, &eventLowMarked, &highPivotMarked,
+                                 &lowPivotMarked, &riseStop, &fallStop, &highSetup, &lowSetup}) {
+            set->assign(position, false);
+        }
+    }
+};
+
+}  // namespace oscillator

@@ -1,0 +1,55 @@
+// What the host simulator knows of zorvi: INIT's parameters with their
+// defaults and meanings, and the exports it calls, typed by zorvi/exports.h.
+#include "host/library_description.h"
+#include "zorvi/exports.h"
+
+namespace host::libraries {
+
+const LibraryDescription& zorvi() {
+    static const LibraryDescription d =
+        Describe("zorvi")
+            .init(HOST_EXPORT(Zorvi_INIT),
+                  {
+                      param("swingBars", "2", "bars a leg of either swing engine must count before its end is a swing pivot"),
+                      flag("swingFlag", "1", "1: inside bars extend the swing legs, 0: they extend none (only the lowest byte counts)"),
+                      param("param3", "0", "stored, read by no computation"),
+                      param("param4", "0", "stored, read by no computation"),
+                      param("strengthMinLength", "5", "shortest look-back length of the up and down strengths"),
+                      param("strengthMaxLength", "30", "longest look-back length of the strengths; also the significance test's window"),
+                      param("alignBars", "5", "bars within which a price pivot and a histogram peak count as one event"),
+                      param("confirmLookback", "40", "farthest distance in bars back to the earlier divergence setup"),
+                      param("minPeakDepth", "0", "smallest relative depth a histogram peak must show against the bar two back"),
+                      param("oscillatorScale", "10", "factor applied to the smoothed strength difference"),
+                      param("trendLineTolerance", "10", "percent of a bar's range (ten times that of its histogram) a trend line may be broken by"),
+                      param("peakOutDeviations", "1.5", "deviations of the absolute histogram above its mean for the peak-out level"),
+                      param("peakOutFloor", "20", "lowest peak-out level"),
+                      param("bridgePivotCount", "2", "intermediate swing pivots a divergence must span to bridge"),
+                      instanceId(),
+                      param("minPeakHistogram", "0", "smallest absolute histogram a peak must show (the one double argument)"),
+                  })
+            .data(HOST_EXPORT(Zorvi_DATA))
+            .calc(HOST_EXPORT(Zorvi_CALC))
+            .getter(HOST_EXPORT(Zorvi_PeakOut), "0")
+            .getter(HOST_EXPORT(Zorvi_ZorviP), "0")
+            .getter(HOST_EXPORT(Zorvi_PosD), "0")
+            .getter(HOST_EXPORT(Zorvi_NegD), "0")
+            .getter(HOST_EXPORT(Zorvi_IsBridging), "0")
+            .getter(HOST_EXPORT(Zorvi_Alert), "0")
+            .getter(HOST_EXPORT(Zorvi_KXZorvival), "0")
+            .getter(HOST_EXPORT(Zorvi_DivergeStart), "0")
+            .getter(HOST_EXPORT(Zorvi_DivergeEnd), "0")
+            .getter(HOST_EXPORT(Zorvi_HPeak), "0")
+            .getter(HOST_EXPORT(Zorvi_PPeak), "0")
+            .getter(HOST_EXPORT(Zorvi_DeleteLastTL), "0")
+            .getter(HOST_EXPORT(Zorvi_Newbar), "0")
+            .getter(HOST_EXPORT(Zorvi_DivConfirmBar), "0")
+            .alternativeParams("3,0,7,9,10,100,3,60,0.05,25,5,2,40,0,1")
+            // 1 for a main run (and a repeated CALC), -1 during warm-up.
+            .calcResults({1, -1})
+            .calcReports(CalcReports::Readiness)
+            // A repeated CALC computes the forming bar's histogram only.
+            .repeatedCalc(RepeatedCalc::Provisional);
+    return d;
+}
+
+}  // namespace host::libraries
