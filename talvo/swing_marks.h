@@ -4,16 +4,16 @@
 // pivot, the distances back to the latest high-side and low-side marks, and
 // the outside bars that reverse or continue at a swing pivot.
 //
-// Every mark is written through SwingMarks, which keeps one MarkedPositions
-// set per kind of mark beside the records, so every backward search here and
-// in the entry rules finds the record a walk over the records would find, in
-// bounded time.
+// Every mark is written through SwingMarks, which keeps one position set
+// per kind of mark beside the records, so every backward search here and in
+// the entry rules finds the record a walk over the records would find, in a
+// few word operations however far back it lies.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "talvo/marked_positions.h"
+#include "oscillator/position_set.h"
 #include "talvo/talvo_bar.h"
 #include "talvo/trend_vote.h"
 
@@ -84,7 +84,7 @@ public:
     // The record a withdrawal from `current` would change: the latest before
     // it whose event or second part has side `up`; -1 when there is none.
     std::int64_t withdrawalTarget(std::int64_t current, bool up) const {
-        return (up ? upEvent_ : downEvent_).lastIn(0, current - 1);
+        return lastIn(up ? upEvent_ : downEvent_, 0, current - 1);
     }
 
     // The bar's own marks (peak marks follow from the event fields).
@@ -101,8 +101,8 @@ public:
 
     // The highest position in first ... last with a high-side or low-side
     // mark; -1 when there is none.
-    std::int64_t lastHighPeak(std::int64_t first, std::int64_t last) const { return highPeak_.lastIn(first, last); }
-    std::int64_t lastLowPeak(std::int64_t first, std::int64_t last) const { return lowPeak_.lastIn(first, last); }
+    std::int64_t lastHighPeak(std::int64_t first, std::int64_t last) const { return lastIn(highPeak_, first, last); }
+    std::int64_t lastLowPeak(std::int64_t first, std::int64_t last) const { return lastIn(lowPeak_, first, last); }
 
     // The first record from `last` back to `first` that carries a peak mark
     // of either side or an entry mark of the side (long: longEnterMark);
@@ -110,6 +110,15 @@ public:
     std::int64_t lastStop(std::int64_t first, std::int64_t last, bool longSide) const;
 
 private:
+    using PositionSet = oscillator::PositionSet;
+
+    // The highest member of the set in first ... last, or -1.
+    static std::int64_t lastIn(const PositionSet& set, std::int64_t first, std::int64_t last) {
+        if (last < first) return -1;
+        const std::int64_t found = set.atOrBelow(last);
+        return found >= first ? found : -1;
+    }
+
     // The record's marks as one bit per set, in the order of the members
     // below.
     static unsigned markBits(const TalvoBar& bar);
@@ -119,12 +128,12 @@ private:
     // are touched.
     void sync(const TalvoBar& bar, std::int64_t position, unsigned before);
 
-    MarkedPositions upEvent_;    // eventMark with eventUp, or secondMark with secondUp
-    MarkedPositions downEvent_;  // eventMark without eventUp, or secondMark without secondUp
-    MarkedPositions highPeak_;
-    MarkedPositions lowPeak_;
-    MarkedPositions longEnter_;
-    MarkedPositions shortEnter_;
+    PositionSet upEvent_;    // eventMark with eventUp, or secondMark with secondUp
+    PositionSet downEvent_;  // eventMark without eventUp, or secondMark without secondUp
+    PositionSet highPeak_;
+    PositionSet lowPeak_;
+    PositionSet longEnter_;
+    PositionSet shortEnter_;
 };
 
 }  // namespace talvo

@@ -1,14 +1,11 @@
 // The swing marks: the outside-bar flags, the event table row by row, the
-// withdrawal walk, the distances to the latest marks and their reach, and
-// the position sets the backward searches run on, against a plain walk.
+// withdrawal walk, and the distances to the latest marks and their reach.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <vector>
 
-#include "talvo/marked_positions.h"
 #include "talvo/swing_marks.h"
 
 namespace {
@@ -253,46 +250,6 @@ TEST(TalvoPeakDistance, LimitsOfTheSearch) {
     // A withdrawn mark no longer counts; the next one back does.
     marks.setHighPeak(s, 60, false);
     EXPECT_EQ(marks.highPeakDistance(99, 1000), 99);
-}
-
-// ---------------------------------------------------------------------------
-// The position sets against a plain walk
-
-TEST(TalvoMarkedPositions, MatchesAWalkUnderRandomChanges) {
-    std::mt19937 rng(11);
-    for (const std::int64_t size : {70, 5000, 300000}) {
-        std::vector<bool> plain(static_cast<std::size_t>(size), false);
-        talvo::MarkedPositions set;
-        std::uniform_int_distribution<std::int64_t> pick(0, size - 1);
-        // Sparse marks over a long range, then dense ones near the end, with
-        // clears in between: the summary words must follow both.
-        for (int step = 0; step < 20000; ++step) {
-            const std::int64_t p = step % 3 == 0 ? pick(rng) : size - 1 - (pick(rng) % 200);
-            const bool on = step % 5 != 4;
-            plain[static_cast<std::size_t>(p)] = on;
-            set.assign(p, on);
-            if (step % 7 != 0) continue;
-            const std::int64_t last = pick(rng);
-            const std::int64_t first = last - (pick(rng) % 1000);
-            std::int64_t expected = -1;
-            for (std::int64_t q = last; q >= 0 && q >= first; --q) {
-                if (plain[static_cast<std::size_t>(q)]) {
-                    expected = q;
-                    break;
-                }
-            }
-            ASSERT_EQ(set.lastIn(first, last), expected) << size << " " << step;
-            ASSERT_EQ(set.contains(last), plain[static_cast<std::size_t>(last)]);
-        }
-    }
-    talvo::MarkedPositions empty;
-    EXPECT_EQ(empty.lastIn(0, 1 << 30), -1);
-    empty.assign(-4, true);
-    empty.assign(1 << 20, false);
-    EXPECT_EQ(empty.lastIn(-10, 1 << 30), -1);
-    empty.assign(4095, true);
-    EXPECT_EQ(empty.lastIn(0, std::numeric_limits<std::int64_t>::max()), 4095);
-    EXPECT_EQ(empty.lastIn(4096, 1 << 30), -1);
 }
 
 }  // namespace
