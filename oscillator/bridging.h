@@ -78,7 +78,7 @@ bool bridges(const frame::BarSeries<Record>& series, const DivergenceState& stat
     const std::int64_t G = std::int64_t{d.laterPivot} - 1;
     if (!series.holds(S) || !series.holds(G)) return false;
     const auto at = [&](std::int64_t p) -> const Record& { return series[static_cast<std::size_t>(p)]; };
-    const double count = bridgePivotCount;
+    const double needed = bridgePivotCount;
 
     if (d.negD) {
         // The highest point between the lows (the later low's bar wins a tie),
@@ -99,11 +99,11 @@ bool bridges(const frame::BarSeries<Record>& series, const DivergenceState& stat
                 bp = p;
             }
         }
-        if (0 < bp && bp < tp && static_cast<double>(detail::pivotsInside(state.highPivots, bp, tp, bp)) >= count) {
+        if (0 < bp && bp < tp && static_cast<double>(detail::pivotsInside(state.highPivots, bp, tp, bp)) >= needed) {
             return true;
         }
         return detail::earlierPivotsHold(series, state.lowPivots, detail::lastPivotBefore(state.lowPivots, d.earlierPivot),
-                                         count, [top](const Record& r) { return r.high > top; });
+                                         needed, [top](const Record& r) { return r.high > top; });
     }
 
     // At highs, the mirror; only positive highs can be the highest point.
@@ -123,11 +123,11 @@ bool bridges(const frame::BarSeries<Record>& series, const DivergenceState& stat
             tp = p;
         }
     }
-    if (0 < tp && tp < bp && static_cast<double>(detail::pivotsInside(state.lowPivots, tp, bp, tp)) >= count) {
+    if (0 < tp && tp < bp && static_cast<double>(detail::pivotsInside(state.lowPivots, tp, bp, tp)) >= needed) {
         return true;
     }
     return detail::earlierPivotsHold(series, state.highPivots, detail::lastPivotBefore(state.highPivots, d.earlierPivot),
-                                     count, [bottom](const Record& r) { return r.low < bottom; });
+                                     needed, [bottom](const Record& r) { return r.low < bottom; });
 }
 
 }  // namespace oscillator

@@ -10,8 +10,8 @@
 // Bad input: a bar number with no record reads as NaN in the setup and
 // pruning comparisons, so every comparison with it fails, as with a NaN
 // price; the pruning scans and cancels only stored positions; a trend line
-// with an end or an intermediate bar that has no record is not confirmed; a
-// record with no setup code is read where none is stored (divCode 0).
+// with an end or an intermediate bar that has no record is not confirmed; the
+// setup code of a position with no record reads as 0.
 #pragma once
 
 #include <algorithm>
@@ -155,17 +155,24 @@ std::int32_t classifySetup(const frame::BarSeries<Record>& series, const Diverge
 // older, more extreme swing, which every later step sees.
 //
 // The scan runs from the extreme (codes 2, -2) or the peak (codes 3, -3)
-// minus T up to the bar before the computed one. Its length is bounded by the
-// setup rules: the extreme and the peak lie within T of each other, and one
-// of them is fresh (the peak found in this run, or the extreme fixed in this
-// run to the previous bar, the computed bar or the nearest earlier event
-// bar). It is long only after a stretch in which the first engine reported no
-// swing and the matching peak is as old; such a stretch is then scanned once,
-// as the next event bar fixes a recent extreme.
+// minus T up to the bar before the computed one, position by position (each
+// one reads its own copies, and a window around the peak at codes 3 and -3
+// is no property a record can be indexed by); the cancels visit only setup
+// records. What bounds the scan is the setup rule that let it start: the
+// extreme and the peak lie within T of each other, and one of them is fresh -
+// the peak found in this run (rules 1 and 3, so the scan covers at most
+// 2T + 1 bars), or the extreme fixed in this run: the bar before, the
+// computed bar, or the nearest earlier bar carrying an event. Only that last
+// one can be old, and only when the first engine reported no swing between
+// it and now; as the engine reports a withdrawal only together with a swing,
+// the bar of the previous event always keeps its flag until the next event
+// is fixed, so each eventless stretch is scanned once (plus T), by the first
+// event after it.
 template <class Record>
 std::int32_t pruneSetups(frame::BarSeries<Record>& series, DivergenceState& state,
                          const DivergenceSettings<Record>& settings, std::int32_t code, float h, std::int32_t n) {
     if (code != 2 && code != 3 && code != -2 && code != -3) return 0;
+    state.marks.sync(series);
     const detail::PruneSide& side = code > 0 ? detail::kHighSide : detail::kLowSide;
     const bool fromPeak = code == 3 || code == -3;
     const detail::BarReader<Record> bars{series, settings.matched, n, h};
@@ -344,6 +351,7 @@ Divergence confirmDivergence(const frame::BarSeries<Record>& series, DivergenceS
     if (std::int64_t{n} - state.lastConfirmPos < T && aligned) return result;  // too soon after the last one
     const std::int64_t m = T > 2 ? T : 2;
     if (m >= settings.confirmLookback) return result;
+    state.marks.sync(series);
 
     const detail::TrendLines<Record> lines{series,
                                            settings.matched,

@@ -13,7 +13,11 @@
 // the fields below in a record calls refresh() for that record's position
 // afterwards. The steps of this folder do so for every record they change;
 // the library's per-bar driver does so after it stores a bar's record (and
-// its pivot marks).
+// its pivot marks). Records appended to the series need no call: sync(),
+// which every step runs before it searches, reads the records appended since
+// the index last looked (a fresh record, never computed, has oscillator 0.0
+// and so stops the outside-bar look-back), and forgets positions a shorter
+// series no longer holds.
 //
 // Fields read: aEvent, aEventHigh, aSecondEvent, aSecondEventHigh,
 // swingHighMark, swingLowMark, pivotHighMark, pivotLowMark, divCode and
@@ -45,6 +49,22 @@ struct MarkIndex {
     // belongs to no set).
     template <class Record>
     void refresh(const frame::BarSeries<Record>& series, std::int64_t position) {
+        sync(series);
+        read(series, position);
+    }
+
+    // Reads the records appended since the last look; forgets the positions
+    // of records the series no longer holds.
+    template <class Record>
+    void sync(const frame::BarSeries<Record>& series) {
+        const std::int64_t size = static_cast<std::int64_t>(series.size());
+        for (; covered > size; --covered) forget(covered - 1);
+        for (; covered < size; ++covered) read(series, covered);
+    }
+
+private:
+    template <class Record>
+    void read(const frame::BarSeries<Record>& series, std::int64_t position) {
         const Record* found = series.at(position);
         if (found == nullptr) {
             forget(position);
@@ -71,6 +91,8 @@ struct MarkIndex {
             set->assign(position, false);
         }
     }
+
+    std::int64_t covered = 0;  // positions 0 ... covered - 1 have been read
 };
 
 }  // namespace oscillator

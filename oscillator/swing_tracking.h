@@ -91,6 +91,7 @@ void clearDownTo(frame::BarSeries<Record>& series, MarkIndex& marks, std::int64_
 template <class Record>
 FixedSwings trackSwings(frame::BarSeries<Record>& series, DivergenceState& state, const EventFlags& a,
                         std::int32_t n, const SwingTrackingOptions& options = {}) {
+    state.marks.sync(series);
     const std::int64_t q = std::int64_t{n} - 2;
     const Record* cur = series.at(std::int64_t{n} - 1);
     const Record* prev = series.at(q);
@@ -197,6 +198,7 @@ template <class Record>
 void clearMarks(frame::BarSeries<Record>& series, DivergenceState& state, bool replaced, bool eventHigh,
                 std::int32_t w) {
     if (!replaced) return;
+    state.marks.sync(series);
     const std::int64_t from = std::min(std::int64_t{w} - 1, detail::lastPosition(series));
     const PositionSet& side = eventHigh ? state.marks.highSwing : state.marks.lowSwing;
     const std::int64_t k = side.atOrBelow(from);

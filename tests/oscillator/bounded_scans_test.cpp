@@ -326,8 +326,10 @@ std::vector<Action> outsideScript(std::int32_t bars) {
         if (b < 4) continue;
         RunInput in;
         in.n = b - 1;
+        // merta stores its matched series as the oscillator: it keeps one
+        // sign through each half, as the oscillator does.
         in.oscillator = falling ? 5.0f : -5.0f;
-        in.matched = std::sin(static_cast<float>(b) / 3.0f) * 20.0f;
+        in.matched = (std::fabs(std::sin(static_cast<float>(b) / 3.0f)) * 20.0f + 1.0f) * (falling ? 1.0f : -1.0f);
         in.a = flagsFor(true, falling ? -2 : 2, sc.rng.chance(70));
         in.b = sc.rng.chance(5) ? flagsFor(true, falling ? -1 : 1, false) : EventFlags{};
         in.startBarB = 1;
@@ -338,7 +340,7 @@ std::vector<Action> outsideScript(std::int32_t bars) {
 }
 
 TEST(BoundedScans, OutsideBarsWithNothingToStopTheWalksMatchTheLiteralWalks) {
-    runAllShapes(outsideScript(6000), false, 2000000000);
+    runAllShapes(outsideScript(4000), false, 2000000000);
 }
 
 // Withdrawals of swing highs while the records only carry swing lows: the

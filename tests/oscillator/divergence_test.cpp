@@ -511,9 +511,11 @@ TEST(Confirmation, CandidatesLieFromMaxOfTAndTwoPlusOneToConfirmLookbackBack) {
 }
 
 TEST(Confirmation, TheNearestCandidateThatHoldsWinsAndFailuresAreSkipped) {
-    // Three candidates at highs: d = 5 draws a line from bar 27 that bar
-    // 28's high breaks; d = 8 (from bar 24, peak 22) holds; d = 12 (from
-    // bar 20) would hold too but the walk stopped.
+    // Candidates at highs: d = 5 draws a line from bar 27 that bar 28's
+    // high breaks; d = 6 starts at bar 24 like d = 8 but its peak line
+    // starts at bar 25, whose value 0.0 is no positive peak; d = 8 (from
+    // bar 24, peak 22) holds; d = 10 and 12 (from bar 20) would hold too but
+    // the walk stopped.
     Lines x;
     x.highs(20, 15.0f, 30, 15.0f);
     x.f.bar(24).high = 15.0f;
@@ -521,6 +523,7 @@ TEST(Confirmation, TheNearestCandidateThatHoldsWinsAndFailuresAreSkipped) {
     x.f.bar(28).high = 14.5f;  // above the line from 14 at bar 27 to 15 at bar 30 (14.333)
     x.f.bar(22).histogram = 9.0f;
     x.candidate(5, 1, 27, 21);
+    x.candidate(6, 1, 24, 25);
     x.candidate(8, 1, 24, 22);
     x.candidate(12, 1, 20, 21);
     const Divergence d = x.confirm(1);

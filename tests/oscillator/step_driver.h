@@ -84,10 +84,8 @@ struct Side {
     bool literalSteps = false;
 
     void append(const frame::PriceBar& bar) {
-        Record fresh(bar.open, bar.high, bar.low, bar.close, bar.bar);
-        if (series.store(fresh) == frame::Stored::Appended) {
-            state.marks.refresh(series, static_cast<std::int64_t>(series.size()) - 1);
-        }
+        // DATA stores the bar; the index hears of it when a step next looks.
+        series.store(Record(bar.open, bar.high, bar.low, bar.close, bar.bar));
     }
 
     RunOutput run(const Library<Record>& lib, const Parameters& par, const RunInput& in) {

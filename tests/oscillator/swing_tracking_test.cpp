@@ -226,6 +226,24 @@ TEST(OutsideBars, ANaNOscillatorStopsTheLookBackAndTheFirstBarIsNeverCompared) {
     EXPECT_TRUE(oscillator::trackSwings(g.series, g.state, code(-2), kN, merta(2000000000)).high);
 }
 
+TEST(OutsideBars, ABarNeverComputedStopsTheLookBack) {
+    // Bars 1 ... 14 computed (oscillator 1.0), bars 15 ... 20 appended by
+    // DATA only, the CALCs for them skipped: their oscillator is still 0.0,
+    // so the look-back stops at bar 19 at once (t = 18) and bar 14's higher
+    // high, where it would end over computed bars, is never compared. Bars
+    // 19 and 20 carry only the prices DATA gave them.
+    Bars<ZBar> f(14);
+    f.prices(14, 10.0f, 16.0f, 9.0f, 10.0f);
+    f.index();
+    for (std::int32_t b = 15; b <= kN; ++b) f.series.append(ZBar(9.5f, 10.0f, 9.0f, 9.5f, b));
+    f.prices(20, 12.0f, 15.0f, 8.0f, 9.0f);
+    f.prices(19, 10.0f, 14.0f, 9.0f, 10.0f);
+    f.state.swingHighBar = 3;
+    const FixedSwings fixed = oscillator::trackSwings(f.series, f.state, code(-2), kN, kZorvi);
+    EXPECT_TRUE(fixed.high);
+    EXPECT_EQ(f.state.swingHighBar, kN);
+}
+
 TEST(OutsideBars, ARisingOutsideBarIsTheMirrorAndComparesPositionZero) {
     // Bar 20 rises through bar 19: open 9, close 12, low 8, high 15; event
     // low then high (code 2). The look-back walks over negative oscillators
