@@ -54,7 +54,11 @@ void drive(benchmark::State& state, const Bars& bars, std::int32_t swingBars, st
            std::int32_t stride) {
     std::size_t bytesPerBar = 0;
     for (auto _ : state) {
+        // Re-creating the instance destroys the one of the run before, which
+        // may hold a million bars: not part of the bars' cost.
+        state.PauseTiming();
         Talvo_INIT(swingBars, strideCount, stride, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1);
+        state.ResumeTiming();
         const std::size_t before = bench::heapBytes();
         for (std::size_t i = 0; i < bars.size(); ++i) {
             const auto b = static_cast<std::int32_t>(i + 1);
