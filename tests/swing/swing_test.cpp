@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <exception>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frame/bar_series.h"
@@ -160,7 +163,6 @@ INSTANTIATE_TEST_SUITE_P(Classification, InsideDojiTable,
                              return std::string("After") + (p < 0 ? "Minus" : "") + std::to_string(p < 0 ? -p : p);
                          });
 
-
 // ---------------------------------------------------------------------------
 // The engine on a series of its owner's records, seen as its owner sees it.
 
@@ -174,22 +176,32 @@ struct Seen {
     int lo, hi;
 };
 
-Seen shown(const Engine& e, bool found) {
-    return Seen{found,        e.peakCode,    e.startBar,   e.endBar,      e.start2Bar,  e.start3Bar,
-                e.startPrice, e.start2Price, e.deleteLast, e.lowPivotPos, e.highPivotPos};
+Seen shown(const Engine& e, const swing::SwingEvent& v) {
+    return Seen{v.eventFound, v.peakCode,    v.startBar,   v.endBar,  v.start2Bar,  v.start3Bar,
+                v.startPrice, v.start2Price, v.deleteLast, e.lowPivot().position, e.highPivot().position};
 }
 
-Seen step(Engine& e, int position) { return shown(e, e.compute(position)); }
+Seen step(Engine& e, int position) {
+    const swing::SwingEvent v = e.compute(position);
+    // The event returned is the one the engine keeps, except that a position
+    // it does not compute reports no event.
+    const Seen returned = shown(e, v), kept = shown(e, e.event());
+    EXPECT_EQ(std::make_tuple(returned.peak, returned.start, returned.end, returned.start2, returned.start3,
+                              returned.startPrice, returned.start2Price, returned.deleteLast),
+              std::make_tuple(kept.peak, kept.start, kept.end, kept.start2, kept.start3, kept.startPrice,
+                              kept.start2Price, kept.deleteLast));
+    return returned;
+}
 
-int lastLeg(const Engine& e) { return e.lastLeg; }
+int lastLeg(const Engine& e) { return e.lastLeg(); }
 
 // Everything the owner can read, for "nothing changed" checks.
 std::string readable(const Engine& e) {
     std::ostringstream o;
-    const Seen s = shown(e, e.eventFound);
+    const Seen s = shown(e, e.event());
     o << s.found << ' ' << s.peak << ' ' << s.start << ' ' << s.end << ' ' << s.start2 << ' ' << s.start3 << ' '
-      << s.startPrice << ' ' << s.start2Price << ' ' << s.deleteLast << ' ' << s.lo << ' ' << e.lowPivotPrice << ' '
-      << s.hi << ' ' << e.highPivotPrice << ' ' << lastLeg(e) << ' ' << e.deleteOld;
+      << s.startPrice << ' ' << s.start2Price << ' ' << s.deleteLast << ' ' << s.lo << ' ' << e.lowPivot().price << ' '
+      << s.hi << ' ' << e.highPivot().price << ' ' << lastLeg(e) << ' ' << e.deleteOld();
     return o.str();
 }
 
@@ -230,18 +242,49 @@ struct Scenario {
     std::vector<fixture::Row> rows;
 };
 
-std::vector<Scenario> scenarios() {
+std::vector<Scenario> readScenarios() {
     std::vector<Scenario> all;
-    for (const fixture::Row& row : fixture::table("swing/scenarios.csv")) {
-        const std::string& name = row.at("scenario");
-        if (all.empty() || all.back().name != name) all.push_back({name, {}});
-        all.back().rows.push_back(row);
+    try {
+        for (const fixture::Row& row : fixture::table("swing/scenarios.csv")) {
+            const std::string& name = row.at("scenario");
+            if (all.empty() || all.back().name != name) all.push_back({name, {}});
+            all.back().rows.push_back(row);
+        }
+    } catch (const std::exception&) {
+        all.clear();  // reported by ScenarioFile.IsRead
     }
     return all;
 }
 
-void run(const Scenario& s) {
-    SCOPED_TRACE(s.name);
+const std::vector<Scenario>& scenarios() {
+    static const std::vector<Scenario> all = readScenarios();
+    return all;
+}
+
+// The scenarios whose names begin with one of `groups` (or with none of the
+// named groups when `groups` is empty).
+std::vector<Scenario> named(std::initializer_list<const char*> groups) {
+    static const char* const all[] = {"Inside", "Extension", "EqualPrice"};
+    const auto begins = [](const std::string& name, const char* group) { return name.rfind(group, 0) == 0; };
+    std::vector<Scenario> chosen;
+    for (const Scenario& s : scenarios()) {
+        bool in = false;
+        if (groups.size() == 0) {
+            in = true;
+            for (const char* g : all) in = in && !begins(s.name, g);
+        }
+        for (const char* g : groups) in = in || begins(s.name, g);
+        if (in) chosen.push_back(s);
+    }
+    return chosen;
+}
+
+TEST(ScenarioFile, IsRead) { ASSERT_FALSE(scenarios().empty()) << "tests/swing/scenarios.csv"; }
+
+class ScenarioTest : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(ScenarioTest, BarByBar) {
+    const Scenario& s = GetParam();
     const fixture::Row& first = s.rows.front();
     frame::BarSeries<OwnerBar> series;
     for (const fixture::Row& row : s.rows) {
@@ -281,30 +324,11 @@ void run(const Scenario& s) {
     }
 }
 
-// The scenarios whose names begin with `group`.
-void runGroup(const std::string& group) {
-    const std::vector<Scenario> all = scenarios();
-    ASSERT_FALSE(all.empty());
-    bool any = false;
-    for (const Scenario& s : all) {
-        if (s.name.compare(0, group.size(), group) != 0) continue;
-        any = true;
-        run(s);
-    }
-    EXPECT_TRUE(any) << "no scenario named " << group << "...";
-}
-
-TEST(Scenarios, InsideStep) { runGroup("Inside"); }
-TEST(Scenarios, ExtensionRule) { runGroup("Extension"); }
-TEST(Scenarios, EqualPriceRule) { runGroup("EqualPrice"); }
-
-TEST(Scenarios, LegsOutsideBarsAndThePivotSearch) {
-    for (const Scenario& s : scenarios()) {
-        const bool grouped = s.name.rfind("Inside", 0) == 0 || s.name.rfind("Extension", 0) == 0 ||
-                             s.name.rfind("EqualPrice", 0) == 0;
-        if (!grouped) run(s);
-    }
-}
+const auto scenarioName = [](const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; };
+INSTANTIATE_TEST_SUITE_P(InsideStep, ScenarioTest, ::testing::ValuesIn(named({"Inside"})), scenarioName);
+INSTANTIATE_TEST_SUITE_P(CorrectionRules, ScenarioTest, ::testing::ValuesIn(named({"Extension", "EqualPrice"})),
+                         scenarioName);
+INSTANTIATE_TEST_SUITE_P(LegsOutsideBarsAndSearch, ScenarioTest, ::testing::ValuesIn(named({})), scenarioName);
 
 // ---------------------------------------------------------------------------
 // Classification through the engine.
