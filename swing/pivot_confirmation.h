@@ -12,20 +12,6 @@
 
 namespace swing {
 
-namespace pivots {
-// The last position from s to cur for which reaches(i) holds, s itself when
-// no later one does (also when s lies beyond cur). Scanning back from cur
-// finds the same position as a forward search and stops at once in a
-// running trend.
-template <class Reaches>
-std::int32_t lastReaching(std::int32_t s, std::int32_t cur, Reaches reaches) {
-    for (std::int32_t i = cur; i > s; --i) {
-        if (reaches(i)) return i;
-    }
-    return s;
-}
-}  // namespace pivots
-
 template <class Record>
 bool SwingEngine<Record>::confirmHigh() {
     if (up_.count < swingBars_ || up_.count <= up_.countAtStart) return false;
@@ -44,7 +30,8 @@ bool SwingEngine<Record>::confirmHigh() {
     }
     if (!series_.holds(s)) return false;
     const double startHigh = high(s);
-    const std::int32_t j = pivots::lastReaching(s, cur, [&](std::int32_t i) { return high(i) >= startHigh; });
+    const std::int32_t j =
+        highSearch_.lastReaching(s, cur, startHigh, [&](std::int32_t i) { return high(i) >= startHigh; });
     working_.high = Pivot{j, high(j)};
     down_.count = 0;
     const Pivot& lo = committed_.low;
@@ -81,7 +68,8 @@ bool SwingEngine<Record>::confirmLow() {
     }
     if (!series_.holds(s)) return false;
     const double startLow = low(s);
-    const std::int32_t j = pivots::lastReaching(s, cur, [&](std::int32_t i) { return low(i) <= startLow; });
+    const std::int32_t j =
+        lowSearch_.lastReaching(s, cur, startLow, [&](std::int32_t i) { return low(i) <= startLow; });
     working_.low = Pivot{j, low(j)};
     up_.count = 0;
     up_.extreme = 0.0;

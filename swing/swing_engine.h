@@ -4,7 +4,7 @@
 // A computation classifies the bar (classification.h) and runs the leg step
 // for its code (leg_steps.h; inside bars by the table of inside_step.h),
 // where a leg that has counted swingBars bars confirms its end as a pivot
-// (pivot_confirmation.h); then the two correction rules run
+// (pivot_confirmation.h, searching with pivot_search.h); then the two correction rules run
 // (correction_rules.h), the bar's swing event is published and the working
 // pivots are committed (publish.h). The value types the owner reads are in
 // swing_event.h, the fields kept in the records in swing_bar.h.
@@ -22,6 +22,7 @@
 
 #include "frame/bar_series.h"
 #include "swing/classification.h"
+#include "swing/pivot_search.h"
 #include "swing/swing_bar.h"
 #include "swing/swing_event.h"
 
@@ -127,6 +128,10 @@ private:
     // ---- State of one computation.
     std::int32_t cur_ = 0;  // the position computed
     Pivots working_;        // taken from the committed pivots, changed by the steps, committed at the end
+
+    // ---- What the two pivot searches have already seen of the series.
+    PivotSearch highSearch_;
+    PivotSearch lowSearch_;
 };
 
 template <class Record>

@@ -507,6 +507,135 @@ TEST_F(EngineTest, DistancesAreClearedOnlyWithClearDistances) {
     EXPECT_EQ(k.startPrice, c.startPrice);  // prices are kept by both
 }
 
+// Long runs after prices that order against nothing (NaN), against
+// everything (+inf) or at zero, at a trend's start, right after a pivot and
+// mid-trend. The pivot search keeps the last bar reaching the start bar's
+// price, so a start bar whose price nothing reaches keeps the pivot on
+// itself bar after bar; the results checked bar by bar are those of a full
+// scan.
+class LongRun : public EngineTest {
+protected:
+    static constexpr int kBars = 3000;
+    // A bar rising (step > 0) or falling from `open` by a quarter of `step`'s
+    // size each side.
+    void trendBar(float open, float step) {
+        const float close = open + step / 2;
+        add(open, std::fmax(open, close) + std::fabs(step) / 4, std::fmin(open, close) - std::fabs(step) / 4, close);
+    }
+    void trend(int n, float from, float step) {
+        for (int i = 0; i < n; ++i) trendBar(from + step * static_cast<float>(i), step);
+    }
+};
+
+TEST_F(LongRun, NaNHighAtTheStartHoldsTheHighPivot) {
+    trend(kBars, 100, 0.25f);
+    at(1).high = kNaN;
+    Engine& e = make(3);
+    for (int p = 1; p < kBars; ++p) {
+        const Seen v = step(e, p);
+        if (p < 5) {  // positions 1 and 2 have no family (NaN high); the up leg counts 3 at position 5
+            ASSERT_FALSE(v.found) << p;
+            continue;
+        }
+        // The search starts on position 1, which nothing reaches: the high stays there.
+        ASSERT_EQ(v.peak, 1) << p;
+        ASSERT_EQ(v.start, p) << p;
+        ASSERT_EQ(v.end, p - 1) << p;
+        ASSERT_EQ(v.hi, 1) << p;
+        ASSERT_EQ(v.lo, 0) << p;
+        ASSERT_TRUE(v.deleteLast) << p;
+    }
+}
+
+TEST_F(LongRun, NaNLowAtTheStartHoldsTheLowPivot) {
+    trend(kBars, 2000, -0.25f);
+    at(1).low = kNaN;
+    Engine& e = make(3);
+    for (int p = 1; p < kBars; ++p) {
+        const Seen v = step(e, p);
+        if (p < 5) {
+            ASSERT_FALSE(v.found) << p;
+            continue;
+        }
+        ASSERT_EQ(v.peak, -1) << p;
+        ASSERT_EQ(v.start, p) << p;
+        ASSERT_EQ(v.end, p - 1) << p;
+        ASSERT_EQ(v.lo, 1) << p;
+        ASSERT_EQ(v.hi, 0) << p;
+        ASSERT_EQ(v.deleteLast, p > 5) << p;  // from the second event on the low moves... onto itself
+    }
+}
+
+TEST_F(LongRun, NaNHighRightAfterASwingLowHoldsTheHighThroughTheRally) {
+    trend(20, 100, 1);   // up to a high on position 19
+    trend(20, 120, -1);  // down to a low on position 39
+    trendBar(101.5f, 1);  // its low above the swing low's, its high not a number
+    at(40).high = kNaN;
+    trend(kBars - 41, 102, 0.25f);
+    Engine& e = make(3);
+    for (int p = 1; p < 40; ++p) step(e, p);
+    ASSERT_EQ(e.lowPivot().position, 39);
+    for (int p = 40; p < kBars; ++p) {
+        const Seen v = step(e, p);
+        if (p < 44) {  // the bar after the NaN high has no family either; the rally counts 3 at 44
+            ASSERT_FALSE(v.found) << p;
+            continue;
+        }
+        ASSERT_EQ(v.peak, 1) << p;
+        ASSERT_EQ(v.start, p - 39) << p;
+        ASSERT_EQ(v.end, p - 40) << p;
+        ASSERT_EQ(v.hi, 40) << p;
+        ASSERT_EQ(v.lo, 39) << p;
+        ASSERT_EQ(v.deleteLast, p > 44) << p;
+    }
+}
+
+TEST_F(LongRun, UnorderableHighsMidTrend) {
+    struct Case {
+        const char* name;
+        float high;      // at position 500 of a steady rise
+        int lastEvent;   // the last position with an event before the run resumes (or for good)
+        int resumes;     // the first position with an event again, kBars for never
+    };
+    // NaN: positions 500 and 501 have no family, the rise resumes at 502 with
+    // the pivot on each new bar. +inf: position 500 takes the high and no
+    // later bar reaches the leg's extreme again. Zero: position 500 lies
+    // within the bar before (an inside bar without an event) and the rise
+    // resumes on the next bar.
+    for (const Case k : {Case{"NaN", kNaN, 499, 502}, Case{"Infinity", std::numeric_limits<float>::infinity(), 500, kBars},
+                         Case{"Zero", 0.0f, 499, 501}}) {
+        SCOPED_TRACE(k.name);
+        series = {};
+        trend(kBars, 100, 0.25f);
+        at(500).high = k.high;
+        Engine& e = make(3);
+        for (int p = 1; p < kBars; ++p) {
+            const Seen v = step(e, p);
+            const bool expected = (p >= 3 && p <= k.lastEvent) || p >= k.resumes;
+            ASSERT_EQ(v.found, expected) << p;
+            if (!expected) continue;
+            ASSERT_EQ(v.peak, 1) << p;
+            ASSERT_EQ(v.end, 0) << p;
+            ASSERT_EQ(v.hi, p) << p;
+        }
+    }
+}
+
+TEST_F(LongRun, ZeroPricesAtTheStartAreReachedByEveryBar) {
+    add(0, 0, 0, 0);
+    trend(kBars - 1, 100, 0.25f);
+    Engine& e = make(3);
+    for (int p = 1; p < kBars; ++p) {
+        const Seen v = step(e, p);
+        ASSERT_EQ(v.found, p >= 3) << p;
+        if (p < 3) continue;
+        ASSERT_EQ(v.peak, 1) << p;
+        ASSERT_EQ(v.start, p) << p;
+        ASSERT_EQ(v.end, 0) << p;
+        ASSERT_EQ(v.startPrice, 0.0) << p;
+    }
+}
+
 TEST_F(EngineTest, BarsComputedAgainOrOutOfOrderStayInsideTheSeries) {
     // Pivots well after the bar computed: every search start is checked.
     for (int p = 0; p < 12; ++p) {
