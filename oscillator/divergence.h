@@ -252,8 +252,10 @@ struct TrendLines {
         const Record* rb = bar(later);
         if (ra == nullptr || rb == nullptr) return false;
         const float a = ra->low, b = rb->low;
+        // A line through a price that is not a number has no slope and
+        // confirms nothing.
         const float slope = (b - a) / asFloat(later - earlier);
-        if (slope > 0.0f) return false;
+        if (!(slope <= 0.0f)) return false;
         const float bottom = std::min(a, b);
         for (std::int64_t t = 1; t < later - earlier; ++t) {
             const Record* r = bar(earlier + t);
@@ -270,7 +272,7 @@ struct TrendLines {
         if (ra == nullptr || rb == nullptr) return false;
         const float a = ra->high, b = rb->high;
         const float slope = (b - a) / asFloat(later - earlier);
-        if (slope < 0.0f) return false;
+        if (!(slope >= 0.0f)) return false;
         const float top = std::max(a, b);
         for (std::int64_t t = 1; t < later - earlier; ++t) {
             const Record* r = bar(earlier + t);

@@ -147,8 +147,8 @@ TEST(Gavri, BarNumbersNamePositions) {
     EXPECT_EQ(g.bars()[4].barCode, 0);
     EXPECT_EQ(g.calc(2), -1);
     EXPECT_EQ(g.calc(3), 1);  // the third record, as fixture bar 3
-    EXPECT_EQ(g.engine().peakCode, 1);
-    EXPECT_EQ(g.engine().startBar, 2);
+    EXPECT_EQ(g.engine().event().peakCode, 1);
+    EXPECT_EQ(g.engine().event().startBar, 2);
 }
 
 }  // namespace

@@ -356,6 +356,11 @@ TEST(Confirmation, EqualSwingHighsWithALowerSecondPeakConfirmAtHighs) {
     Lines u;
     u.highs(30, 15.0f, 30, 15.0f);
     EXPECT_FALSE(u.confirm(1).posD);
+    // A line through a high that is not a number has no slope: nothing is
+    // confirmed (every later comparison with it would pass).
+    Lines nan;
+    nan.highs(20, std::numeric_limits<float>::quiet_NaN(), 30, 15.0f);
+    EXPECT_FALSE(nan.confirm(1).posD);
 }
 
 TEST(Confirmation, EqualSwingLowsWithAHigherSecondTroughConfirmAtLows) {

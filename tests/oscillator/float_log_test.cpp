@@ -46,17 +46,17 @@ TEST(FloatLog, CorrectlyRoundedNearOne) {
     for (const LogCase& c : cases) EXPECT_EQ(bitsOf(frame::floatLog(c.x)), bitsOf(c.expected)) << c.x;
 }
 
-TEST(FloatLog, DoubleOnAMidpointRoundsOnceToEven) {
+TEST(FloatLog, CorrectlyRoundedWhereTheDoubleLiesOnAMidpoint) {
     // ln(x) lies within half a double step of a midpoint between two floats:
-    // the double logarithm is the midpoint and rounding it picks the even
-    // neighbour, one float step from the correctly rounded value (noted).
+    // the double logarithm is the midpoint, and rounding it to even would
+    // pick the neighbour noted, one float step from the correct value.
     const LogCase cases[] = {
-        {0x1.827a74p-7f, -0x1.1c2b20p+2f},  // correctly rounded -0x1.1c2b1ep+2
-        {0x1.2f1fd6p+3f, 0x1.1fcbd0p+1f},   // 0x1.1fcbcep+1
-        {0x1.bacb4ap+25f, 0x1.1e0694p+4f},  // 0x1.1e0696p+4
-        {0x1.b121a6p+76f, 0x1.a9a3f0p+5f},  // 0x1.a9a3f2p+5
-        {0x1.6351d8p+95f, 0x1.08b510p+6f},  // 0x1.08b512p+6
-        {0x1.22d57p-65f, -0x1.676a7cp+5f},  // the midpoint case that rounds correctly
+        {0x1.827a74p-7f, -0x1.1c2b1ep+2f},  // even neighbour -0x1.1c2b20p+2
+        {0x1.2f1fd6p+3f, 0x1.1fcbcep+1f},   // 0x1.1fcbd0p+1
+        {0x1.bacb4ap+25f, 0x1.1e0696p+4f},  // 0x1.1e0694p+4
+        {0x1.b121a6p+76f, 0x1.a9a3f2p+5f},  // 0x1.a9a3f0p+5
+        {0x1.6351d8p+95f, 0x1.08b512p+6f},  // 0x1.08b510p+6
+        {0x1.22d57p-65f, -0x1.676a7cp+5f},  // the midpoint case whose even neighbour is correct
     };
     for (const LogCase& c : cases) EXPECT_EQ(bitsOf(frame::floatLog(c.x)), bitsOf(c.expected)) << c.x;
 }

@@ -306,7 +306,7 @@ oscillator::Divergence divergence(frame::BarSeries<Record>& series, DivergenceSt
             if (!(Lo < L) || !cb(Lo) || !cb(L)) continue;
             const float a = cb(Lo)->low, b = cb(L)->low;
             const float slope = (b - a) / static_cast<float>(L - Lo);
-            if (slope > 0.0f) continue;
+            if (!(slope <= 0.0f)) continue;  // a NaN slope confirms nothing
             bool ok = true;
             for (int64_t t = 1; ok && t <= L - Lo - 1; ++t) {
                 const Record* r = cb(Lo + t);
@@ -342,7 +342,7 @@ oscillator::Divergence divergence(frame::BarSeries<Record>& series, DivergenceSt
             if (!(Ho < H) || !cb(Ho) || !cb(H)) continue;
             const float a = cb(Ho)->high, b = cb(H)->high;
             const float slope = (b - a) / static_cast<float>(H - Ho);
-            if (slope < 0.0f) continue;
+            if (!(slope >= 0.0f)) continue;
             bool ok = true;
             for (int64_t t = 1; ok && t <= H - Ho - 1; ++t) {
                 const Record* r = cb(Ho + t);
