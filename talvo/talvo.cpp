@@ -31,16 +31,17 @@ std::int32_t Talvo::classify(std::int64_t position) const {
 }
 
 SwingEventView Talvo::stepSwing(std::int64_t position) {
+    const swing::SwingEvent event = swing.compute(static_cast<std::int32_t>(position));
     SwingEventView e;
-    e.found = swing.compute(static_cast<std::int32_t>(position));
+    e.found = event.eventFound;
     if (!e.found) return e;
-    e.code = swing.peakCode;
-    e.startBar = swing.startBar;
-    e.start2Bar = swing.start2Bar;
-    e.start3Bar = swing.start3Bar;
-    e.deleteLast = swing.deleteLast;
-    e.lowPivot = swing.lowPivotPos;  // the working pivots, committed by the step
-    e.highPivot = swing.highPivotPos;
+    e.code = event.peakCode;
+    e.startBar = event.startBar;
+    e.start2Bar = event.start2Bar;
+    e.start3Bar = event.start3Bar;
+    e.deleteLast = event.deleteLast;
+    e.lowPivot = swing.lowPivot().position;  // the working pivots, committed by the step
+    e.highPivot = swing.highPivot().position;
     return e;
 }
 
