@@ -20,14 +20,14 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A bar moving from `from` to `to` (its open and close), with a wick of
 // 0.25 on either side.
-bench::Bar moving(double from, double to) {
+host::PriceBar moving(double from, double to) {
     return {static_cast<float>(from), static_cast<float>(std::fmax(from, to) + 0.25),
             static_cast<float>(std::fmin(from, to) - 0.25), static_cast<float>(to)};
 }
 
 // n bars moving by `step` per bar from `start`.
-std::vector<bench::Bar> trend(std::size_t n, double start, double step) {
-    std::vector<bench::Bar> bars;
+std::vector<host::PriceBar> trend(std::size_t n, double start, double step) {
+    std::vector<host::PriceBar> bars;
     bars.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double open = start + step * static_cast<double>(i);
@@ -36,19 +36,19 @@ std::vector<bench::Bar> trend(std::size_t n, double start, double step) {
     return bars;
 }
 
-void append(std::vector<bench::Bar>& to, const std::vector<bench::Bar>& from) {
+void append(std::vector<host::PriceBar>& to, const std::vector<host::PriceBar>& from) {
     to.insert(to.end(), from.begin(), from.end());
 }
 
 // A steady rise whose second bar has no orderable high.
-std::vector<bench::Bar> nanHighThenRise(std::size_t n) {
+std::vector<host::PriceBar> nanHighThenRise(std::size_t n) {
     auto bars = trend(n, 100.0, 0.01);
     bars[1].high = kNaN;
     return bars;
 }
 
 // A steady fall whose second bar has no orderable low.
-std::vector<bench::Bar> nanLowThenFall(std::size_t n) {
+std::vector<host::PriceBar> nanLowThenFall(std::size_t n) {
     auto bars = trend(n, 2000.0, -0.01);
     bars[1].low = kNaN;
     return bars;
@@ -56,8 +56,8 @@ std::vector<bench::Bar> nanLowThenFall(std::size_t n) {
 
 // A rise, a fall to a swing low, a bar with no orderable high right after
 // the low, then a long rally.
-std::vector<bench::Bar> nanAfterSwingLowThenRally(std::size_t n) {
-    std::vector<bench::Bar> bars = trend(20, 100.0, 1.0);
+std::vector<host::PriceBar> nanAfterSwingLowThenRally(std::size_t n) {
+    std::vector<host::PriceBar> bars = trend(20, 100.0, 1.0);
     append(bars, trend(20, 120.0, -1.0));
     bars.push_back(moving(101.0, 101.5));  // its low above the swing low's
     bars.back().high = kNaN;
@@ -65,14 +65,14 @@ std::vector<bench::Bar> nanAfterSwingLowThenRally(std::size_t n) {
     return bars;
 }
 
-std::vector<bench::Bar> monotone(std::size_t n) { return trend(n, 100.0, 0.01); }
+std::vector<host::PriceBar> monotone(std::size_t n) { return trend(n, 100.0, 0.01); }
 
 // Every bar the same, closing above its open: an outside bar each time.
-std::vector<bench::Bar> flat(std::size_t n) { return std::vector<bench::Bar>(n, bench::Bar{100.0f, 101.0f, 99.0f, 100.5f}); }
+std::vector<host::PriceBar> flat(std::size_t n) { return std::vector<host::PriceBar>(n, host::PriceBar{100.0f, 101.0f, 99.0f, 100.5f}); }
 
 // A zigzag of 5000 rising and 5000 falling bars.
-std::vector<bench::Bar> legsOf5000(std::size_t n) {
-    std::vector<bench::Bar> bars;
+std::vector<host::PriceBar> legsOf5000(std::size_t n) {
+    std::vector<host::PriceBar> bars;
     bars.reserve(n);
     double price = 100.0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -87,8 +87,8 @@ std::vector<bench::Bar> legsOf5000(std::size_t n) {
 // reaches almost to the wide bar's high, then a long climb that stays under
 // that inside bar's high (run without inside bars, so the inside bar extends
 // no leg).
-std::vector<bench::Bar> climbUnderAnEarlyHigh(std::size_t n) {
-    std::vector<bench::Bar> bars = trend(10, 200.0, -1.0);  // to about 190
+std::vector<host::PriceBar> climbUnderAnEarlyHigh(std::size_t n) {
+    std::vector<host::PriceBar> bars = trend(10, 200.0, -1.0);  // to about 190
     bars.push_back({189.0f, 300.0f, 180.0f, 185.0f});       // the swing low's bar, wide
     bars.push_back({185.0f, 299.0f, 181.0f, 186.0f});       // inside it, closing up
     bars.push_back(moving(184.0, 183.0));                   // below the inside bar: a down bar above the low
@@ -98,8 +98,8 @@ std::vector<bench::Bar> climbUnderAnEarlyHigh(std::size_t n) {
 
 // The mirror: a rise to a swing high on a wide bar, an inside bar reaching
 // almost to its low, then a long decline that stays above that low.
-std::vector<bench::Bar> declineAboveAnEarlyLow(std::size_t n) {
-    std::vector<bench::Bar> bars = trend(10, 200.0, 1.0);  // to about 210
+std::vector<host::PriceBar> declineAboveAnEarlyLow(std::size_t n) {
+    std::vector<host::PriceBar> bars = trend(10, 200.0, 1.0);  // to about 210
     bars.push_back({211.0f, 220.0f, 100.0f, 215.0f});      // the swing high's bar, wide
     bars.push_back({215.0f, 219.0f, 101.0f, 214.0f});      // inside it, closing down
     bars.push_back(moving(216.0, 217.0));                  // above the inside bar: an up bar below the high
@@ -107,7 +107,7 @@ std::vector<bench::Bar> declineAboveAnEarlyLow(std::size_t n) {
     return bars;
 }
 
-void run(benchmark::State& state, const std::vector<bench::Bar>& bars, std::int32_t swingBars,
+void run(benchmark::State& state, const std::vector<host::PriceBar>& bars, std::int32_t swingBars,
          std::int32_t useInsideBars) {
     std::size_t bytesPerBar = 0;
     for (auto _ : state) {
@@ -128,7 +128,7 @@ void run(benchmark::State& state, const std::vector<bench::Bar>& bars, std::int3
     state.counters["bytes_per_bar"] = static_cast<double>(bytesPerBar);
 }
 
-template <std::vector<bench::Bar> (*Shape)(std::size_t), std::int32_t UseInsideBars = 1>
+template <std::vector<host::PriceBar> (*Shape)(std::size_t), std::int32_t UseInsideBars = 1>
 void BM_GavriShape(benchmark::State& state) {
     run(state, Shape(static_cast<std::size_t>(state.range(0))), 3, UseInsideBars);
 }

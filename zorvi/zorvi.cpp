@@ -60,8 +60,8 @@ bool Zorvi::computeForming(std::int32_t bar) {
 }
 
 oscillator::EventFlags Zorvi::stepEngine(swing::SwingEngine<ZorviBar>& engine, std::int32_t position) {
-    const bool found = engine.compute(position);
-    return oscillator::EventFlags::fromEngine(found, engine.peakCode, engine.deleteLast);
+    const swing::SwingEvent e = engine.compute(position);
+    return oscillator::EventFlags::fromEngine(e.eventFound, e.peakCode, e.deleteLast);
 }
 
 std::optional<std::int32_t> Zorvi::computeBar(std::int32_t n) {
@@ -95,7 +95,7 @@ std::optional<std::int32_t> Zorvi::computeBar(std::int32_t n) {
     const oscillator::FixedSwings fixed = oscillator::trackSwings(series_, state_, flagsA, n);
     oscillator::clearMarks(series_, state_, flagsA.replaced, flagsA.eventHigh, at.w);
     const oscillator::EventFlags flagsB = stepEngine(swingB_, position);
-    oscillator::recordPivot(state_, flagsB, swingB_.startBar, n);
+    oscillator::recordPivot(state_, flagsB, swingB_.event().startBar, n);
     const oscillator::Divergence d =
         oscillator::findDivergence(series_, state_, divergence_, fixed, direction, h, n, at.w);
     deleteLastTL = oscillator::replaceTrendLine(series_, state_, d, n);
