@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -102,9 +103,28 @@ void feed(std::int32_t id, const PriceBar& b, std::int32_t bar) {
     ASSERT_EQ(Talvo_DATA(b.open, b.high, b.low, b.close, bar, id), 1);
 }
 
-std::vector<PriceBar> realSeries(const std::string& name) {
-    return host::readPriceFile("/work/shared/data/" + name + "-daily.csv").bars;
+// Real daily series: the five stocks of the shared data folder beside the
+// source tree where it is there, and always the suite's own sample.
+struct RealSeries {
+    std::string name;
+    std::vector<PriceBar> bars;
+};
+
+const std::vector<RealSeries>& realSeries() {
+    static const std::vector<RealSeries> all = [] {
+        std::vector<RealSeries> found;
+        for (const char* name : {"aapl", "coke", "googl", "tsla", "yhoo"}) {
+            const std::string path = std::string(TALVO_SHARED_DATA) + "/" + name + "-daily.csv";
+            if (std::ifstream(path)) found.push_back({name, host::readPriceFile(path).bars});
+        }
+        found.push_back({"sample", host::readPriceFile("../data/sample-daily.csv").bars});
+        return found;
+    }();
+    return all;
 }
+
+// The k-th real series (cycling through those there are).
+const std::vector<PriceBar>& realSeries(std::size_t k) { return realSeries()[k % realSeries().size()].bars; }
 
 std::vector<PriceBar> walkSeries(std::size_t n, std::uint32_t seed) { return bench::randomWalk(n, seed); }
 
@@ -145,7 +165,7 @@ TEST(TalvoProtocol, UnknownIdentifierAndConstantGetters) {
     EXPECT_EQ(Talvo_DATA(1, 2, 0.5f, 1.5f, 1, unknown), -1);
     EXPECT_EQ(Talvo_CALC(3, unknown), -1);
     EXPECT_TRUE(sameGetters(getters(unknown), std::vector<float>(21, 0.0f)));
-    const auto bars = realSeries("aapl");
+    const auto bars = realSeries(0);
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const auto b = static_cast<std::int32_t>(i + 1);
         feed(id, bars[i], b);
@@ -178,7 +198,7 @@ std::vector<std::vector<float>> run(const Params& p, const std::vector<PriceBar>
 }
 
 TEST(TalvoProtocol, StoredOptionsAndBooleanSlots) {
-    const auto bars = realSeries("tsla");
+    const auto bars = realSeries(3);
     Params plain;
     Params options = plain;
     options.option = -77777;
@@ -198,7 +218,7 @@ TEST(TalvoProtocol, StoredOptionsAndBooleanSlots) {
 }
 
 TEST(TalvoProtocol, SecondInitRestartsAndInstancesStayApart) {
-    const auto bars = realSeries("coke");
+    const auto bars = realSeries(1);
     Params other;
     other.swingBars = 3;
     other.stride = 2;
@@ -336,13 +356,13 @@ void formingAgainstCompleted(const Params& p, const std::vector<PriceBar>& bars,
 }
 
 TEST(TalvoFinalAndProvisional, FormingBarsEndAsTheCompletedBars) {
-    formingAgainstCompleted({}, realSeries("aapl"), "aapl");
+    formingAgainstCompleted({}, realSeries(0), "real series 0");
     Params other;
     other.swingBars = 1;
     other.stride = 1;
     other.strideCount = 4;
     other.useInsideBars = 0;
-    formingAgainstCompleted(other, realSeries("googl"), "googl");
+    formingAgainstCompleted(other, realSeries(2), "real series 2");
     formingAgainstCompleted({}, walkSeries(3000, 5), "walk");
 }
 
@@ -444,9 +464,7 @@ TEST(TalvoLongSeries, SearchesMatchPlainWalksAndEverySignalIsReached) {
     Seen all;
     for (std::size_t k = 0; k < std::size(sets); ++k) {
         Seen real, walks;
-        for (const char* name : {"aapl", "coke", "googl", "tsla", "yhoo"}) {
-            checkAgainstWalks(sets[k], realSeries(name), real, name);
-        }
+        for (const RealSeries& series : realSeries()) checkAgainstWalks(sets[k], series.bars, real, series.name);
         for (std::uint32_t seed : {3u, 4u}) checkAgainstWalks(sets[k], walkSeries(20000, seed), walks, "walk");
         for (const Seen* seen : {&real, &walks}) {
             std::string line = "[ signals  ] set " + std::to_string(k + 1) + (seen == &real ? " real" : " walks") +
@@ -469,7 +487,7 @@ TEST(TalvoLongSeries, GoingBackAndForthKeepsTheSearchesExact) {
     // finally again (the engine stepped at that position once more). Marks
     // change on records behind the newest, and every search must follow.
     const talvo::TalvoParams params{1, 4, 2, 0, false, 0, true, false, 0, 0, false, true, true};
-    for (const auto& bars : {realSeries("tsla"), walkSeries(6000, 8)}) {
+    for (const auto& bars : {realSeries(3), walkSeries(6000, 8)}) {
         Talvo t(1, params);
         for (std::size_t i = 0; i < bars.size(); ++i) {
             const auto b = static_cast<std::int32_t>(i + 1);
@@ -533,7 +551,7 @@ TEST(TalvoShiftedSeries, NoPreviousRecordComputesNothing) {
 // Outside the protocol
 
 TEST(TalvoOutsideProtocol, CalcWithoutItsRecordChangesNothing) {
-    const auto bars = realSeries("yhoo");
+    const auto bars = realSeries(4);
     const std::int32_t id = 530;
     init({}, id);
     const auto reference = run({}, bars, 531);
