@@ -2,7 +2,8 @@
 // random walk of 10^4, 10^5 and 10^6 bars with strength lengths 5-30 and
 // 10-100, and on three pathological series of 10^5 bars (perfectly
 // monotone, perfectly flat, a slow sawtooth of 5,000-bar legs), each also
-// with one odd price (not a number, infinite, zero) early on. Besides the
+// with one odd price (not a number, infinite, zero) early on, and the same
+// at 2 x 10^4 bars. Besides the
 // mean, each run reports the cost per bar over its first and its last tenth
 // of the bars: a scan whose length grows with the series shows as a last
 // tenth dearer than the first. Bytes per stored bar come from the counting
@@ -103,7 +104,8 @@ std::vector<host::PriceBar> pathological(Shape shape, Odd odd, std::size_t n) {
 }
 
 void BM_MertaPathological(benchmark::State& state) {
-    const auto bars = pathological(static_cast<Shape>(state.range(0)), static_cast<Odd>(state.range(1)), 100000);
+    const auto bars = pathological(static_cast<Shape>(state.range(0)), static_cast<Odd>(state.range(1)),
+                                   static_cast<std::size_t>(state.range(2)));
     run(state, bars, false);
 }
 
@@ -114,6 +116,8 @@ BENCHMARK(BM_Merta)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MertaPathological)
-    ->ArgNames({"shape", "odd"})  // shape 0 monotone, 1 flat, 2 sawtooth; odd 0 none, 1 NaN, 2 infinite, 3 zero
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
+    // shape 0 monotone, 1 flat, 2 sawtooth; odd 0 none, 1 NaN, 2 infinite, 3 zero; 2 x 10^4 bars for a short
+    // count under callgrind beside the 10^5 of the measurement.
+    ->ArgNames({"shape", "odd", "bars"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {20000, 100000}})
     ->Unit(benchmark::kMillisecond);
