@@ -124,14 +124,15 @@ private:
 
     // The five flags of one engine computation.
     static EventFlags step(swing::SwingEngine<Bar>& engine, int32_t position) {
-        const bool E = engine.compute(position);
-        const int32_t c = engine.peakCode;
+        const swing::SwingEvent e = engine.compute(position);
+        const bool E = e.eventFound;
+        const int32_t c = e.peakCode;
         EventFlags f;
         f.event = E && (c == -2 || c == -1 || c == 1 || c == 2);
         f.eventHigh = E && (c == -2 || c == 1);
         f.secondEvent = E && (c == -2 || c == 2);
         f.secondEventHigh = E && c == 2;
-        f.replaced = E && engine.deleteLast;
+        f.replaced = E && e.deleteLast;
         return f;
     }
 
@@ -205,7 +206,7 @@ private:
             series, st, a, n, c_.sevenBarLookBack ? 7 : p_.alignBars, c_.clearingWalk);
         literal::clearMarks(series, a.replaced, a.eventHigh, static_cast<int32_t>(w));
         const EventFlags b = step(swingB_, n - 1);
-        recordPivot(b, swingB_.startBar, n);
+        recordPivot(b, swingB_.event().startBar, n);
         const oscillator::Divergence d =
             literal::divergence(series, st, c_.histogramMatched ? &Bar::histogram : &Bar::oscillator, p_.alignBars,
                                 p_.confirmLookback, p_.trendLineTolerance, fixed, D, now, n, static_cast<int32_t>(w));
