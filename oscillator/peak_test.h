@@ -146,7 +146,11 @@ public:
 
         double level = median() - spread * level_;
         if (level < 0.0) level = 0.0;
-        level_ = level;
+        // A level that is not a number (a price that was not one is still in
+        // the window) passes no candidate, but is kept as 0: as the
+        // multiplier of every later level it would otherwise pass no peak
+        // again, long after the bad price has left the window.
+        level_ = level == level ? level : 0.0;
 
         const double candidate = std::fabs(static_cast<double>(detail::storedSigned<Mode>(series[static_cast<std::size_t>(newest)])));
         return candidate > level && candidate > options_.minPeakHistogram;

@@ -298,12 +298,18 @@ TEST(SignificanceTest, NotANumberInTheWindowKeepsTheTestDefined) {
     // Not-a-numbers order after every number: sorted 1, 2, 3, NaN, NaN. The
     // median's interpolation weighs the NaN after 3 by 0, which is still a
     // not-a-number, as is the spread: the level is one, and no candidate
-    // passes. Nothing is read or ordered outside the window.
+    // passes. The level kept for the next run is 0, so the test recovers once
+    // the window is clean. Nothing is read or ordered outside the window.
     auto series = histogramSeries(20, {2.0f, nan, 1.0f, nan, 3.0f});
     oscillator::SignificanceTest test({5, 0.0});
-    test.run<OscillatorMode::Histogram>(series, 20);
-    EXPECT_TRUE(std::isnan(test.level()));
     EXPECT_FALSE(test.run<OscillatorMode::Histogram>(series, 20));
+    EXPECT_EQ(test.level(), 0.0);
+    EXPECT_FALSE(test.run<OscillatorMode::Histogram>(series, 20));
+    // A clean window: the median of 1 ... 5 less the spread times 0 is 3, and
+    // the candidate (5, at n - 2) passes it.
+    auto clean = histogramSeries(20, {5.0f, 4.0f, 1.0f, 2.0f, 3.0f});
+    EXPECT_TRUE(test.run<OscillatorMode::Histogram>(clean, 20));
+    EXPECT_EQ(test.level(), 3.0);
 }
 
 TEST(SignificanceTest, AWindowBelowOneFailsAndKeepsTheLevel) {
