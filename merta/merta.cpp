@@ -1,5 +1,7 @@
 #include "merta/merta.h"
 
+#include "oscillator/calc_protocol.h"
+
 #include <algorithm>
 
 #include "oscillator/bridging.h"
@@ -38,21 +40,9 @@ std::int64_t Merta::lastWarmUpStage() const {
 }
 
 std::int32_t Merta::calc(std::int32_t bar) {
-    // A bar number below 1 names no bar at all: nothing changes, not even the
-    // bar of the latest CALC.
-    if (bar < 1) return -1;
-    const std::int32_t last = lastCalcBar_;
-    std::int32_t result = -1;
-    if (bar > last && bar >= 4) {
-        const auto run = computeBar(bar - 1);
-        if (!run) return -1;  // a record it needs is missing: nothing changes
-        result = *run;
-    } else if (bar == last && bar >= 2) {
-        if (!computeForming(bar)) return -1;
-        result = 1;
-    }
-    lastCalcBar_ = bar;
-    return result;
+    return oscillator::provisionalCalc(
+        bar, lastCalcBar_, [this](std::int32_t n) { return computeBar(n); },
+        [this](std::int32_t forming) { return computeForming(forming); });
 }
 
 bool Merta::computeForming(std::int32_t bar) {
@@ -62,11 +52,6 @@ bool Merta::computeForming(std::int32_t bar) {
     deleteLastTL = false;
     newbar = 0.0f;
     return true;
-}
-
-oscillator::EventFlags Merta::stepEngine(swing::SwingEngine<MertaBar>& engine, std::int32_t position) {
-    const swing::SwingEvent e = engine.compute(position);
-    return oscillator::EventFlags::fromEngine(e.eventFound, e.peakCode, e.deleteLast);
 }
 
 std::optional<std::int32_t> Merta::computeBar(std::int32_t n) {
@@ -90,7 +75,7 @@ std::optional<std::int32_t> Merta::computeBar(std::int32_t n) {
     const std::int32_t position = n - 1;
 
     if (n <= lastWarmUpStage()) {
-        const oscillator::EventFlags flagsA = stepEngine(swingA_, position);
+        const oscillator::EventFlags flagsA = oscillator::EventFlags::of(swingA_.compute(position));
         oscillator::clearMarks(series_, state_, flagsA.replaced, flagsA.eventHigh, at.w);
         storeRecord(position, *step, 0, flagsA, oscillator::EventFlags{}, false);
         return -1;
@@ -98,10 +83,10 @@ std::optional<std::int32_t> Merta::computeBar(std::int32_t n) {
 
     std::int32_t direction = 0;
     if (n >= kFirstPeakTest) direction = peaks_.run<OscillatorMode::Levels>(series_, a, at.p1, n, state_);
-    const oscillator::EventFlags flagsA = stepEngine(swingA_, position);
+    const oscillator::EventFlags flagsA = oscillator::EventFlags::of(swingA_.compute(position));
     const oscillator::FixedSwings fixed = oscillator::trackSwings(series_, state_, flagsA, n, tracking_);
     oscillator::clearMarks(series_, state_, flagsA.replaced, flagsA.eventHigh, at.w);
-    const oscillator::EventFlags flagsB = stepEngine(swingB_, position);
+    const oscillator::EventFlags flagsB = oscillator::EventFlags::of(swingB_.compute(position));
     oscillator::recordPivot(state_, flagsB, swingB_.event().startBar, n);
     const oscillator::Divergence d =
         oscillator::findDivergence(series_, state_, divergence_, fixed, direction, o, n, at.w);

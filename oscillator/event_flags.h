@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "swing/swing_event.h"
+
 namespace oscillator {
 
 struct EventFlags {
@@ -25,6 +27,8 @@ struct EventFlags {
         f.replaced = found && deleteLast;
         return f;
     }
+
+    static EventFlags of(const swing::SwingEvent& e) { return fromEngine(e.eventFound, e.peakCode, e.deleteLast); }
 
     // The bar carries a swing high / swing low: codes 2 and -2 give both
     // marks, 1 only the high mark, -1 only the low mark.

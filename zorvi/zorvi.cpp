@@ -1,5 +1,7 @@
 #include "zorvi/zorvi.h"
 
+#include "oscillator/calc_protocol.h"
+
 #include "oscillator/bridging.h"
 #include "oscillator/divergence.h"
 #include "oscillator/peak_out.h"
@@ -33,21 +35,9 @@ Zorvi::Zorvi(std::int32_t id, const ZorviParams& params)
       swingB_(kSwingOptions, params.swingBars, params.swingFlag, series_) {}
 
 std::int32_t Zorvi::calc(std::int32_t bar) {
-    // A bar number below 1 names no bar at all: nothing changes, not even the
-    // bar of the latest CALC.
-    if (bar < 1) return -1;
-    const std::int32_t last = lastCalcBar_;
-    std::int32_t result = -1;
-    if (bar > last && bar >= 4) {
-        const auto run = computeBar(bar - 1);
-        if (!run) return -1;  // a record it needs is missing: nothing changes
-        result = *run;
-    } else if (bar == last && bar >= 2) {
-        if (!computeForming(bar)) return -1;
-        result = 1;
-    }
-    lastCalcBar_ = bar;
-    return result;
+    return oscillator::provisionalCalc(
+        bar, lastCalcBar_, [this](std::int32_t n) { return computeBar(n); },
+        [this](std::int32_t forming) { return computeForming(forming); });
 }
 
 bool Zorvi::computeForming(std::int32_t bar) {
@@ -57,11 +47,6 @@ bool Zorvi::computeForming(std::int32_t bar) {
     deleteLastTL = false;
     newbar = 0.0f;
     return true;
-}
-
-oscillator::EventFlags Zorvi::stepEngine(swing::SwingEngine<ZorviBar>& engine, std::int32_t position) {
-    const swing::SwingEvent e = engine.compute(position);
-    return oscillator::EventFlags::fromEngine(e.eventFound, e.peakCode, e.deleteLast);
 }
 
 std::optional<std::int32_t> Zorvi::computeBar(std::int32_t n) {
@@ -84,17 +69,17 @@ std::optional<std::int32_t> Zorvi::computeBar(std::int32_t n) {
     const std::int32_t position = n - 1;
 
     if (n <= kLastWarmUp) {
-        const oscillator::EventFlags flagsA = stepEngine(swingA_, position);
+        const oscillator::EventFlags flagsA = oscillator::EventFlags::of(swingA_.compute(position));
         storeRecord(position, *step, 0, flagsA, oscillator::EventFlags{});
         return -1;
     }
 
     std::int32_t direction = 0;
     if (n >= kFirstPeakTest) direction = peaks_.run<OscillatorMode::Histogram>(series_, a, at.p1, n, state_);
-    const oscillator::EventFlags flagsA = stepEngine(swingA_, position);
+    const oscillator::EventFlags flagsA = oscillator::EventFlags::of(swingA_.compute(position));
     const oscillator::FixedSwings fixed = oscillator::trackSwings(series_, state_, flagsA, n);
     oscillator::clearMarks(series_, state_, flagsA.replaced, flagsA.eventHigh, at.w);
-    const oscillator::EventFlags flagsB = stepEngine(swingB_, position);
+    const oscillator::EventFlags flagsB = oscillator::EventFlags::of(swingB_.compute(position));
     oscillator::recordPivot(state_, flagsB, swingB_.event().startBar, n);
     const oscillator::Divergence d =
         oscillator::findDivergence(series_, state_, divergence_, fixed, direction, h, n, at.w);

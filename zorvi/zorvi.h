@@ -100,7 +100,6 @@ private:
     // The forming bar: only its histogram is published; false when a record
     // it needs is missing.
     bool computeForming(std::int32_t bar);
-    static oscillator::EventFlags stepEngine(swing::SwingEngine<ZorviBar>& engine, std::int32_t position);
     void storeRecord(std::int32_t position, const oscillator::OscillatorResult& step, std::int32_t divCode,
                      const oscillator::EventFlags& flagsA, const oscillator::EventFlags& flagsB);
 
