@@ -1,6 +1,7 @@
 #include "merta/merta.h"
 
 #include "oscillator/calc_protocol.h"
+#include "oscillator/store_record.h"
 
 #include <algorithm>
 
@@ -77,7 +78,7 @@ std::optional<std::int32_t> Merta::computeBar(std::int32_t n) {
     if (n <= lastWarmUpStage()) {
         const oscillator::EventFlags flagsA = oscillator::EventFlags::of(swingA_.compute(position));
         oscillator::clearMarks(series_, state_, flagsA.replaced, flagsA.eventHigh, at.w);
-        storeRecord(position, *step, 0, flagsA, oscillator::EventFlags{}, false);
+        oscillator::storeRecord(series_, state_, position, *step, 0, flagsA, oscillator::EventFlags{});
         return -1;
     }
 
@@ -106,7 +107,8 @@ std::optional<std::int32_t> Merta::computeBar(std::int32_t n) {
     peakOutHisto = out.peakOutHisto;
     peakOutPrice = out.peakOutPrice;
 
-    storeRecord(position, *step, d.setup, flagsA, flagsB, true);
+    // A main run stores no swing marks and leaves the peak-out report as it was.
+    oscillator::storeRecord(series_, state_, position, *step, d.setup, flagsA, flagsB, {false, false});
     // The band the oscillator must leave to count as extreme, on its own
     // side of zero.
     const MertaBar& stored = series_[static_cast<std::size_t>(position)];
@@ -114,34 +116,6 @@ std::optional<std::int32_t> Merta::computeBar(std::int32_t n) {
     localVal = positive ? stored.lowerLevel : -stored.lowerLevel;
     globalVal = positive ? stored.upperLevel : -stored.upperLevel;
     return 1;
-}
-
-// A warm-up run stores the swing marks its flags give and clears the peak-out
-// report; a main run stores no swing marks and leaves the report as it was.
-void Merta::storeRecord(std::int32_t position, const oscillator::OscillatorResult& step, std::int32_t divCode,
-                        const oscillator::EventFlags& flagsA, const oscillator::EventFlags& flagsB, bool mainRun) {
-    MertaBar& r = series_[static_cast<std::size_t>(position)];
-    oscillator::storeResult(r, step);
-    r.divCode = divCode;
-    r.swingLowAt = state_.swingLowBar;
-    r.swingHighAt = state_.swingHighBar;
-    r.negPeakAt = state_.negPeakBar;
-    r.posPeakAt = state_.posPeakBar;
-    r.aEvent = flagsA.event;
-    r.aEventHigh = flagsA.eventHigh;
-    r.aSecondEvent = flagsA.secondEvent;
-    r.aSecondEventHigh = flagsA.secondEventHigh;
-    if (mainRun) {
-        r.swingHighMark = false;
-        r.swingLowMark = false;
-    } else {
-        r.swingHighMark = flagsA.highMark();
-        r.swingLowMark = flagsA.lowMark();
-        r.peakOutReported = false;
-    }
-    r.pivotHighMark = flagsB.highMark();
-    r.pivotLowMark = flagsB.lowMark();
-    state_.marks.refresh(series_, position);
 }
 
 }  // namespace merta

@@ -114,8 +114,6 @@ private:
     // The forming bar: only its oscillator is published; false when a record
     // it needs is missing.
     bool computeForming(std::int32_t bar);
-    void storeRecord(std::int32_t position, const oscillator::OscillatorResult& step, std::int32_t divCode,
-                     const oscillator::EventFlags& flagsA, const oscillator::EventFlags& flagsB, bool mainRun);
 
     const oscillator::OscillatorParameters oscillator_;
     oscillator::PeakTest peaks_;

@@ -1,6 +1,7 @@
 #include "zorvi/zorvi.h"
 
 #include "oscillator/calc_protocol.h"
+#include "oscillator/store_record.h"
 
 #include "oscillator/bridging.h"
 #include "oscillator/divergence.h"
@@ -70,7 +71,7 @@ std::optional<std::int32_t> Zorvi::computeBar(std::int32_t n) {
 
     if (n <= kLastWarmUp) {
         const oscillator::EventFlags flagsA = oscillator::EventFlags::of(swingA_.compute(position));
-        storeRecord(position, *step, 0, flagsA, oscillator::EventFlags{});
+        oscillator::storeRecord(series_, state_, position, *step, 0, flagsA, oscillator::EventFlags{});
         return -1;
     }
 
@@ -99,29 +100,8 @@ std::optional<std::int32_t> Zorvi::computeBar(std::int32_t n) {
     peakOut = out.peakOut;
     peakOutAge = out.peakOutAge;
 
-    storeRecord(position, *step, d.setup, flagsA, flagsB);
+    oscillator::storeRecord(series_, state_, position, *step, d.setup, flagsA, flagsB);
     return 1;
-}
-
-void Zorvi::storeRecord(std::int32_t position, const oscillator::OscillatorResult& step, std::int32_t divCode,
-                        const oscillator::EventFlags& flagsA, const oscillator::EventFlags& flagsB) {
-    ZorviBar& r = series_[static_cast<std::size_t>(position)];
-    oscillator::storeResult(r, step);
-    r.divCode = divCode;
-    r.swingLowAt = state_.swingLowBar;
-    r.swingHighAt = state_.swingHighBar;
-    r.negPeakAt = state_.negPeakBar;
-    r.posPeakAt = state_.posPeakBar;
-    r.aEvent = flagsA.event;
-    r.aEventHigh = flagsA.eventHigh;
-    r.aSecondEvent = flagsA.secondEvent;
-    r.aSecondEventHigh = flagsA.secondEventHigh;
-    r.swingHighMark = flagsA.highMark();
-    r.swingLowMark = flagsA.lowMark();
-    r.peakOutReported = false;
-    r.pivotHighMark = flagsB.highMark();
-    r.pivotLowMark = flagsB.lowMark();
-    state_.marks.refresh(series_, position);
 }
 
 }  // namespace zorvi

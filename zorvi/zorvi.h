@@ -100,8 +100,6 @@ private:
     // The forming bar: only its histogram is published; false when a record
     // it needs is missing.
     bool computeForming(std::int32_t bar);
-    void storeRecord(std::int32_t position, const oscillator::OscillatorResult& step, std::int32_t divCode,
-                     const oscillator::EventFlags& flagsA, const oscillator::EventFlags& flagsB);
 
     const oscillator::OscillatorParameters oscillator_;
     oscillator::PeakTest peaks_;  // keeps the significance level
