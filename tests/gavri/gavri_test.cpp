@@ -1,6 +1,7 @@
 // The swing library through its exports: a hand-worked fixture checked bar
 // by bar, then what the getters show between events, the boolean slot of
-// INIT and the calls outside the protocol.
+// INIT, the calls outside the protocol, and each reading the library
+// reference promises a script for unusual call sequences.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -149,6 +150,92 @@ TEST(Gavri, BarNumbersNamePositions) {
     EXPECT_EQ(g.calc(3), 1);  // the third record, as fixture bar 3
     EXPECT_EQ(g.engine().event().peakCode, 1);
     EXPECT_EQ(g.engine().event().startBar, 2);
+}
+
+// A CALC that publishes no event can still withdraw the swing shown before:
+// with swingBars <= 1 a leg confirms on its first bar, and an inside bar can
+// move a pivot while its row publishes nothing. Bars as open, high, low,
+// close; both rows were found by a random search over short series.
+struct Withdrawal {
+    const char* name;
+    std::int32_t swingBars;
+    std::vector<host::PriceBar> bars;
+};
+
+TEST(Gavri, NoEventCanStillWithdrawTheLastSwing) {
+    const std::vector<Withdrawal> rows = {
+        // Bar 2 is a down bar closing up (code 2), bar 3 an inside bar closing
+        // down (-4) inside it.
+        {"swingBars 0", 0, {{53, 60, 49, 56}, {54, 59, 48, 56}, {57, 57, 53, 55}}},
+        {"swingBars 1",
+         1,
+         {{54, 63, 50, 62}, {59, 68, 54, 54}, {53, 71, 52, 57}, {67, 69, 67, 68}, {67, 69, 66, 66}, {68, 68, 67, 67}}},
+    };
+    for (const auto& row : rows) {
+        const std::int32_t id = 60;
+        Gavri_INIT(row.swingBars, 1, id);
+        std::int32_t calc = 0;
+        for (std::size_t i = 0; i < row.bars.size(); ++i) {
+            feed(id, row.bars[i], static_cast<std::int32_t>(i + 1));
+            calc = Gavri_CALC(static_cast<std::int32_t>(i + 1), id);
+        }
+        EXPECT_EQ(calc, -1) << row.name;
+        EXPECT_EQ(Gavri_PeakCode(id), 0) << row.name;
+        EXPECT_EQ(Gavri_StartBar(id), 0) << row.name;
+        EXPECT_EQ(Gavri_DeleteLast(id), 1) << row.name;
+    }
+}
+
+TEST(Gavri, AfterASkippedBarNumberCalcAddressesTheNthRecord) {
+    // The fixture's bars 1-7 fed as bar numbers 1, 2, 3, 5, 6, 7, 8: CALC(n)
+    // computes the n-th record, so every CALC and reading matches the run
+    // fed without the gap, and CALC(8), the last bar number, finds no record.
+    const auto bars = fixture::bars("fixtures/gavri/bars.csv");
+    const auto inOrder = run(61, 2, 1);
+    const std::int32_t id = 62;
+    Gavri_INIT(2, 1, id);
+    for (std::int32_t n = 1; n <= 7; ++n) {
+        feed(id, bars[static_cast<std::size_t>(n - 1)], n <= 3 ? n : n + 1);
+        const std::int32_t calc = Gavri_CALC(n, id);
+        EXPECT_EQ(std::to_string(calc) + ": " + getters(id), inOrder[static_cast<std::size_t>(n - 1)]) << "CALC " << n;
+    }
+    const std::string after7 = getters(id);
+    EXPECT_EQ(Gavri_CALC(8, id), -1);
+    EXPECT_EQ(getters(id), after7);
+}
+
+// A CALC naming a stored record older than the last computed one steps the
+// engine at that record while the committed pivots lie after it, so the
+// distances back to them are negative.
+struct OlderRecord {
+    std::int32_t computed;  // fixture bars 1..computed fed and computed in order
+    std::int32_t older;     // then CALC of this bar
+    std::string readings;   // result and every getter afterwards
+};
+
+TEST(Gavri, CalcOfAnOlderRecordCanGiveNegativeDistances) {
+    const std::vector<OlderRecord> rows = {
+        // After bar 5 the committed low is bar 5 (position 4). Bar 3 (position
+        // 2) is an up bar again and confirms the high at itself: event 1,
+        // StartBar = 2 - 4 = -2, EndBar = 2 - 2 = 0, StartP the low of bar 5.
+        {5, 3, "1: 1 -2 0 0 0 9.500000 0.000000 0 0"},
+        // After bar 12 the committed low is bar 11 (position 10). Position 2
+        // confirms a high: StartBar 2 - 10 = -8; the high search starts on the
+        // bar after the committed low (position 11), past the computed bar,
+        // and keeps that start: EndBar 2 - 11 = -9, StartP the low of bar 11.
+        {12, 3, "1: 1 -8 -9 0 0 10.250000 0.000000 0 0"},
+    };
+    const auto bars = fixture::bars("fixtures/gavri/bars.csv");
+    for (const auto& row : rows) {
+        const std::int32_t id = 63;
+        Gavri_INIT(2, 1, id);
+        for (std::int32_t b = 1; b <= row.computed; ++b) {
+            feed(id, bars[static_cast<std::size_t>(b - 1)], b);
+            Gavri_CALC(b, id);
+        }
+        const std::int32_t calc = Gavri_CALC(row.older, id);
+        EXPECT_EQ(std::to_string(calc) + ": " + getters(id), row.readings) << row.computed << " then " << row.older;
+    }
 }
 
 }  // namespace
