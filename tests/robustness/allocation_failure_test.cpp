@@ -102,6 +102,41 @@ TEST_P(AllocationFailure, FailedCalcReportsNothingComputedAndChangesNothing) {
     RecordProperty("calc_failures_injected", static_cast<int>(injected.count(Kind::Calc) ? injected.at(Kind::Calc) : 0));
 }
 
+TEST_P(AllocationFailure, FailedInitOfManyNewIdentifiersKeepsEveryRegisteredOne) {
+    // The registry's table grows now and then as identifiers are added; a
+    // failure while it grows must lose none of the instances it holds.
+    const robustness::Loaded& lib = *loaded;
+    const auto& first = robustness::sampleBars()[0];
+    constexpr std::int32_t kFirst = 1000;
+    constexpr std::int32_t kCount = 300;
+    Call init;
+    init.kind = Kind::Init;
+    for (std::int32_t id = kFirst; id < kFirst + kCount; ++id) {
+        const auto prepared = lib.prepare(init, id);
+        for (std::size_t k = 1;; ++k) {
+            failing_allocator::failAt(k);
+            const std::int32_t result = lib.run(prepared);
+            if (!failing_allocator::disarm()) {
+                ASSERT_EQ(result, 1);
+                break;
+            }
+            ASSERT_EQ(result, 0) << "identifier " << id << " with allocation " << k << " failing";
+            ASSERT_EQ(lib.lib.data(first, 1, id), -1) << "identifier " << id << " registered by a failed INIT";
+        }
+    }
+    // Each instance is there, fresh: bar 1 stores and computes as on a new
+    // instance.
+    ASSERT_EQ(lib.apply(init, kFirst - 1), 1);
+    ASSERT_EQ(lib.lib.data(first, 1, kFirst - 1), 1);
+    const std::int32_t calcFresh = lib.lib.calc(1, kFirst - 1);
+    const auto readingsFresh = lib.readings(kFirst - 1, 2);
+    for (std::int32_t id = kFirst; id < kFirst + kCount; ++id) {
+        ASSERT_EQ(lib.lib.data(first, 1, id), 1) << "identifier " << id << " was lost";
+        ASSERT_EQ(lib.lib.calc(1, id), calcFresh) << "identifier " << id;
+        ASSERT_EQ(lib.readings(id, 2), readingsFresh) << "identifier " << id;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, AllocationFailure, ::testing::ValuesIn(host::allLibraries()),
                          [](const auto& info) { return info.param->name; });
 
