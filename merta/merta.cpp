@@ -64,6 +64,7 @@ std::optional<std::int32_t> Merta::computeBar(std::int32_t n) {
     if (!step) return std::nullopt;
     const float o = step->core.oscillator;
     const float a = step->levels.oscillatorAbs;
+    oscillator::makeRoomForStage(series_, state_, peaks_, n);
 
     peakOutHisto = -1.0f;
     peakOutPrice = -1.0f;

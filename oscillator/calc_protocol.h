@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "frame/bar_series.h"
+#include "frame/room.h"
+#include "oscillator/oscillator_bar.h"
+#include "oscillator/peak_test.h"
+
 namespace oscillator {
 
 // CALC(bar) with `lastCalcBar` the bar of the latest CALC:
@@ -30,6 +35,19 @@ std::int32_t provisionalCalc(std::int32_t bar, std::int32_t& lastCalcBar, Full&&
     }
     lastCalcBar = bar;
     return result;
+}
+
+// The full computation of a stage changes the instance in many steps, and
+// out of memory half-way would leave it part computed. So before it changes
+// anything it makes every allocation it can need: room in the mark index for
+// every record, room for the one pivot a stage may record, and the
+// significance test's buffer. A failure there leaves the instance as it was.
+template <class Record>
+void makeRoomForStage(const frame::BarSeries<Record>& series, DivergenceState& state, PeakTest& peaks, std::int32_t n) {
+    state.marks.cover(series);
+    frame::roomFor(state.highPivots, 1);
+    frame::roomFor(state.lowPivots, 1);
+    peaks.makeRoom(series, n);
 }
 
 }  // namespace oscillator

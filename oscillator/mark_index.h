@@ -53,6 +53,17 @@ struct MarkIndex {
         read(series, position);
     }
 
+    // Makes room for every position of the series, so that neither refresh()
+    // nor sync() allocates until the series grows again.
+    template <class Record>
+    void cover(const frame::BarSeries<Record>& series) {
+        const auto size = static_cast<std::int64_t>(series.size());
+        for (PositionSet* set : {&event, &highSwing, &lowSwing, &eventHighMarked, &eventLowMarked, &highPivotMarked,
+                                 &lowPivotMarked, &riseStop, &fallStop, &highSetup, &lowSetup}) {
+            set->cover(size);
+        }
+    }
+
     // Reads the records appended since the last look; forgets the positions
     // of records the series no longer holds.
     template <class Record>

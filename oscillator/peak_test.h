@@ -124,10 +124,9 @@ public:
     // no values to judge by: the test fails and the level stays.
     template <OscillatorMode Mode, class Record>
     bool run(const frame::BarSeries<Record>& series, std::int32_t n) {
+        if (!holdsWindow(series, n)) return false;
         const std::int64_t count = options_.window;
         const std::int64_t newest = static_cast<std::int64_t>(n) - 2;
-        const std::int64_t oldest = newest - count + 1;
-        if (count < 1 || !series.holds(oldest) || !series.holds(newest)) return false;
 
         // Collection order (newest first) for the running mean and spread;
         // the buffer, kept between bars, is then reordered for the median.
@@ -156,10 +155,25 @@ public:
         return candidate > level && candidate > options_.minPeakHistogram;
     }
 
+    // Sizes the buffer a run for stage n fills, so that the run allocates
+    // nothing.
+    template <class Record>
+    void makeRoom(const frame::BarSeries<Record>& series, std::int32_t n) {
+        if (holdsWindow(series, n)) values_.resize(static_cast<std::size_t>(options_.window));
+    }
+
     double level() const { return level_; }
     const SignificanceOptions& options() const { return options_; }
 
 private:
+    // Whether the series holds the W records before stage n.
+    template <class Record>
+    bool holdsWindow(const frame::BarSeries<Record>& series, std::int32_t n) const {
+        const std::int64_t count = options_.window;
+        const std::int64_t newest = static_cast<std::int64_t>(n) - 2;
+        return count >= 1 && series.holds(newest - count + 1) && series.holds(newest);
+    }
+
     // Interpolated between the order statistics around (W - 1) / 2, as a
     // sort would give them: the lower one selected in place, the upper one
     // the least of those above it.
@@ -222,6 +236,13 @@ public:
         }
         state.negPeakBar = n - 1;
         return -1;
+    }
+
+    // Makes the allocations a run for stage n can need (zorvi's significance
+    // buffer) before the run changes anything.
+    template <class Record>
+    void makeRoom(const frame::BarSeries<Record>& series, std::int32_t n) {
+        if (significance_) significance_->makeRoom(series, n);
     }
 
     const PeakOptions& options() const { return options_; }

@@ -29,6 +29,12 @@ public:
         }
     }
 
+    // Makes room for the positions below `size`: making one of them a member
+    // or not allocates nothing from then on.
+    void cover(std::int64_t size) {
+        if (size > 0) reserve(static_cast<std::uint64_t>(size - 1));
+    }
+
     bool contains(std::int64_t p) const {
         if (p < 0 || levels_.empty()) return false;
         const std::uint64_t u = static_cast<std::uint64_t>(p);

@@ -77,6 +77,14 @@ public:
     EventMarks readEvent(TalvoSeries& series, std::int64_t position, const SwingEventView& event,
                          std::vector<TalvoPivot>& highPivots, std::vector<TalvoPivot>& lowPivots);
 
+    // Makes room for marks at every position below `size`, so that no mark
+    // set or cleared there allocates.
+    void cover(std::int64_t size) {
+        for (PositionSet* set : {&upEvent_, &downEvent_, &highPeak_, &lowPeak_, &longEnter_, &shortEnter_}) {
+            set->cover(size);
+        }
+    }
+
     // Withdraws the most recent mark of side `up` before position `current`:
     // clears the event or second part of that side and its peak mark.
     void withdraw(TalvoSeries& series, std::int64_t current, bool up);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/room.h"
 #include "oscillator/oscillator_step.h"
 #include "talvo/stretched_permission.h"
 
@@ -56,6 +57,16 @@ void Talvo::runOscillator(std::int64_t position) {
     oscillator::storeResult(series[static_cast<std::size_t>(position)], result.value_or(oscillator::OscillatorResult{}));
 }
 
+void Talvo::makeRoom() {
+    // Marks at any record; a swing event files at most three pivots in one
+    // list, and an entry signal one pivot in each entry list.
+    marks.cover(static_cast<std::int64_t>(series.size()));
+    frame::roomFor(highPivots, 3);
+    frame::roomFor(lowPivots, 3);
+    frame::roomFor(longEntryPivots, 1);
+    frame::roomFor(shortEntryPivots, 1);
+}
+
 std::int32_t Talvo::compute(std::int64_t n, bool final) {
     // Record n is the one computed (A). In a series fed in order it carries
     // bar number n, and the previous record P is the one before it; when a bar
@@ -68,6 +79,7 @@ std::int32_t Talvo::compute(std::int64_t n, bool final) {
     const std::int64_t current = aligned ? position : position - 1;
     const TalvoBar* const p = series.at(current - 1);
     if (p == nullptr) return -1;
+    makeRoom();
 
     // An outside bar at the swing pivot before it, from the engine's fresh
     // classification (before this computation steps it).

@@ -97,6 +97,11 @@ private:
     // The bar computation for record n, final or provisional.
     std::int32_t compute(std::int64_t n, bool final);
 
+    // Makes every allocation a bar computation can need, before it changes
+    // anything: out of memory half-way would leave the instance part
+    // computed.
+    void makeRoom();
+
     // The two places the swing engine is used: its fresh classification of a
     // position, and one step read into talvo's view of the event.
     std::int32_t classify(std::int64_t position) const;

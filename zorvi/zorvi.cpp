@@ -59,6 +59,7 @@ std::optional<std::int32_t> Zorvi::computeBar(std::int32_t n) {
     if (!step) return std::nullopt;
     const float h = step->histogram.histogram;
     const float a = step->histogram.histogramAbs;
+    oscillator::makeRoomForStage(series_, state_, peaks_, n);
 
     peakOutAge = -1.0f;
     peakOut = posD = negD = isBridging = alert = hPeak = deleteLastTL = false;
