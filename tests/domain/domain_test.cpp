@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct Case {
     const char* like;    // in-domain parameters giving the same run, or nullptr
     Calc calc;
     Readings readings;
+    const char* silent = "";  // getters that read 0 after every CALC of the run
 };
 
 // A library's CALC result while its warm-up runs, and once it is over
@@ -83,6 +85,10 @@ constexpr Calc Never = Calc::NeverReady;
 constexpr Calc Ready = Calc::Ready;
 constexpr Readings Finite = Readings::Finite;
 constexpr Readings NotFinite = Readings::NotFinite;
+
+// talvo's permission levels: an up or down vote with the stretched
+// stochastic's permission.
+constexpr const char* kNoPermission = "Talvo_Lperm1,Talvo_Sperm1";
 
 const Case kCases[] = {
     // dunra: a length below 1 counts as 1; a window longer than the series
@@ -131,12 +137,15 @@ const Case kCases[] = {
     {"zorvi", "strengthMinLength=0", nullptr, Ready, NotFinite},
     {"zorvi", "strengthMinLength=" MIN32, "strengthMinLength=0", Ready, NotFinite},
     {"zorvi", "strengthMinLength=" MAX32, "strengthMinLength=401", Ready, Finite},
-    {"zorvi", "strengthMaxLength=0", nullptr, Ready, Finite},
+    // A significance window below 1 has no values to judge a peak by: no
+    // peak passes.
+    {"zorvi", "strengthMaxLength=0", nullptr, Ready, Finite, "Zorvi_HPeak"},
     {"zorvi", "strengthMaxLength=" MIN32, "strengthMaxLength=0", Ready, Finite},
     {"zorvi", "strengthMaxLength=" MAX32, "strengthMaxLength=401", Ready, Finite},
     {"zorvi", "alignBars=" MIN32, "alignBars=-1", Ready, Finite},
     {"zorvi", "alignBars=" MAX32, "alignBars=401", Ready, Finite},
-    {"zorvi", "confirmLookback=" MIN32, "confirmLookback=0", Ready, Finite},
+    {"zorvi", "confirmLookback=" MIN32, "confirmLookback=0", Ready, Finite, "Zorvi_PosD,Zorvi_NegD"},
+    {"zorvi", "confirmLookback=2", nullptr, Ready, Finite, "Zorvi_PosD,Zorvi_NegD,Zorvi_Alert"},
     {"zorvi", "confirmLookback=" MAX32, "confirmLookback=401", Ready, Finite},
     {"zorvi", "minPeakDepth=nan", "minPeakDepth=-inf", Ready, Finite},
     {"zorvi", "minPeakDepth=inf", nullptr, Ready, Finite},
@@ -152,7 +161,7 @@ const Case kCases[] = {
     {"zorvi", "peakOutFloor=inf", nullptr, Ready, Finite},
     {"zorvi", "bridgePivotCount=" MIN32, "bridgePivotCount=0", Ready, Finite},
     {"zorvi", "bridgePivotCount=" MAX32, nullptr, Ready, Finite},
-    {"zorvi", "minPeakHistogram=nan", "minPeakHistogram=inf", Ready, Finite},
+    {"zorvi", "minPeakHistogram=nan", "minPeakHistogram=inf", Ready, Finite, "Zorvi_HPeak,Zorvi_PPeak"},
     {"zorvi", "minPeakHistogram=-inf", nullptr, Ready, Finite},
     {"zorvi", "minPeakHistogram=1e308", "minPeakHistogram=inf", Ready, Finite},
 
@@ -170,7 +179,7 @@ const Case kCases[] = {
     {"merta", "strengthMaxLength=" MAX32, "strengthMaxLength=401", Never, Finite},
     {"merta", "alignBars=" MIN32, "alignBars=-1", Ready, Finite},
     {"merta", "alignBars=" MAX32, "alignBars=401", Ready, Finite},
-    {"merta", "confirmLookback=" MIN32, "confirmLookback=0", Ready, Finite},
+    {"merta", "confirmLookback=" MIN32, "confirmLookback=0", Ready, Finite, "Merta_PosD,Merta_NegD"},
     {"merta", "confirmLookback=400", nullptr, Never, Finite},
     {"merta", "confirmLookback=" MAX32, "confirmLookback=400", Never, Finite},
     {"merta", "minPeakDepth=nan", "minPeakDepth=-inf", Ready, Finite},
@@ -190,14 +199,16 @@ const Case kCases[] = {
     {"talvo", "swingBars=" MIN32, "swingBars=0", Ready, Finite},
     {"talvo", "swingBars=" MAX32, "swingBars=401", Ready, Finite},
     {"talvo", "stride=1,strideCount=1", nullptr, Ready, Finite},
-    {"talvo", "stride=0", nullptr, Ready, Finite},
-    {"talvo", "stride=" MIN32, nullptr, Ready, Finite},
-    {"talvo", "strideCount=0", nullptr, Ready, Finite},
-    {"talvo", "strideCount=" MIN32, nullptr, Ready, Finite},
-    {"talvo", "stride=65536,strideCount=65536", "stride=1000,strideCount=1000", Ready, Finite},
-    {"talvo", "stride=" MAX32 ",strideCount=" MAX32, "stride=1000,strideCount=1000", Ready, Finite},
-    {"talvo", "stride=" MIN32 ",strideCount=-1", nullptr, Ready, Finite},
-    {"talvo", "stride=-1,strideCount=" MIN32, nullptr, Ready, Finite},
+    {"talvo", "stride=1,strideCount=2", nullptr, Ready, Finite},
+    {"talvo", "stride=0", nullptr, Ready, Finite, kNoPermission},
+    {"talvo", "stride=" MIN32, nullptr, Ready, Finite, kNoPermission},
+    {"talvo", "strideCount=0", nullptr, Ready, Finite, kNoPermission},
+    {"talvo", "strideCount=" MIN32, nullptr, Ready, Finite, kNoPermission},
+    {"talvo", "stride=401,strideCount=1", nullptr, Ready, Finite, kNoPermission},
+    {"talvo", "stride=65536,strideCount=65536", "stride=1000,strideCount=1000", Ready, Finite, kNoPermission},
+    {"talvo", "stride=" MAX32 ",strideCount=" MAX32, "stride=1000,strideCount=1000", Ready, Finite, kNoPermission},
+    {"talvo", "stride=" MIN32 ",strideCount=-1", nullptr, Ready, Finite, kNoPermission},
+    {"talvo", "stride=-1,strideCount=" MIN32, nullptr, Ready, Finite, kNoPermission},
     {"talvo", "option4=" MIN32 ",option5=" MAX32 ",option6=" MAX32 ",option8=-1,option9=" MIN32
               ",option10=" MAX32 ",option11=" MIN32,
      "option4=0", Ready, Finite},
@@ -235,6 +246,7 @@ struct Transcript {
     std::vector<std::int32_t> calcs;
     std::vector<std::string> rows;
     bool allFinite = true;
+    std::set<std::string> nonZero;  // getters that read other than 0 at some bar
 };
 
 Transcript run(const BoundLibrary& lib, const std::string& params, std::int32_t id) {
@@ -249,6 +261,7 @@ Transcript run(const BoundLibrary& lib, const std::string& params, std::int32_t 
         auto read = [&](std::size_t g, float x) {
             const host::Reading reading = lib.get(g, b, x, id);
             if (reading.type == host::ResultType::Float && !std::isfinite(reading.f)) r.allFinite = false;
+            if (host::format(reading) != "0") r.nonZero.insert(desc.getters[g].name);
             row += host::format(reading) + ",";
         };
         for (std::size_t g = 0; g < desc.getters.size(); ++g) {
@@ -295,6 +308,10 @@ TEST_P(OutOfDomain, ParameterGivesItsDefinedResults) {
         }
     }
     EXPECT_EQ(odd.allFinite, c.readings == Readings::Finite);
+    std::istringstream silent(c.silent);
+    for (std::string getter; std::getline(silent, getter, ',');) {
+        EXPECT_EQ(odd.nonZero.count(getter), 0u) << getter << " reads other than 0";
+    }
 
     if (c.like != nullptr) {
         // The in-domain parameters, in another instance beside the first.
