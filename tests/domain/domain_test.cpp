@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -320,6 +321,37 @@ TEST_P(OutOfDomain, ParameterGivesItsDefinedResults) {
             ASSERT_EQ(odd.rows[static_cast<std::size_t>(b - 1)], like.rows[static_cast<std::size_t>(b - 1)])
                 << "bar " << b << " against " << c.like;
         }
+    }
+}
+
+// The same parameters with the calls outside the protocol: a series that
+// starts at bar 7, skipped and repeated bar numbers, CALC for older, newer,
+// extreme and missing bars, odd prices, then bar 1 again and bars in order.
+// CALC gives only documented results, and every getter can be read.
+TEST_P(OutOfDomain, CallsOutsideTheProtocolStayDefined) {
+    const Case& c = GetParam();
+    const LibraryDescription* desc = host::findLibrary(c.library);
+    ASSERT_NE(desc, nullptr) << c.library;
+    const BoundLibrary lib(*desc, std::string(SUITE_LIBRARY_DIR) + "/lib" + desc->name + ".so");
+    const std::set<std::int32_t> documented(desc->calcResults.begin(), desc->calcResults.end());
+    const std::int32_t id = 8;
+    ASSERT_EQ(lib.init(host::parseParams(*desc, c.params), id), 1);
+    const float odd[] = {std::nanf(""), 0.0f, -3.0f, INFINITY, 1e-40f, 3e38f};
+    std::int32_t next = 7;
+    for (std::int32_t i = 0; i < 2 * kBars; ++i) {
+        host::PriceBar p = sampleBars()[static_cast<std::size_t>(i % kBars)];
+        if (i % 13 == 5) p.low = odd[(i / 13) % 6];
+        if (i % 17 == 3) p.close = odd[(i / 17) % 6];
+        const std::int32_t bar = i < kBars ? next : i - kBars + 1;
+        ASSERT_EQ(lib.data(p, bar, id), 1);
+        for (std::int32_t b : {bar, bar - 1, bar + 1, i / 3, 0, std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max()}) {
+            const std::int32_t result = lib.calc(b, id);
+            EXPECT_TRUE(result == desc->nothingComputed || documented.count(result) == 1)
+                << "CALC(" << b << ") = " << result;
+            for (std::size_t g = 0; g < desc->getters.size(); ++g) lib.get(g, b, 1.5f, id);
+        }
+        next += (i % 11 == 0) ? 2 : (i % 7 == 0 ? 0 : 1);
     }
 }
 
