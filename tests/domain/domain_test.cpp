@@ -155,12 +155,15 @@ const Case kCases[] = {
     {"zorvi", "oscillatorScale=nan", nullptr, Ready, NotFinite},
     {"zorvi", "oscillatorScale=inf", nullptr, Ready, NotFinite},
     {"zorvi", "oscillatorScale=-1e30", nullptr, Ready, Finite},
-    {"zorvi", "trendLineTolerance=nan", nullptr, Ready, Finite},
+    // Not a number: no bar breaks a line by the tolerance, as with an
+    // infinite tolerance on bars whose high is not below their low.
+    {"zorvi", "trendLineTolerance=nan", "trendLineTolerance=inf", Ready, Finite},
     {"zorvi", "trendLineTolerance=-inf", nullptr, Ready, Finite},
     {"zorvi", "trendLineTolerance=3e38", nullptr, Ready, Finite},
-    {"zorvi", "peakOutDeviations=nan", nullptr, Ready, Finite},
+    // A level that is not a number is never reached: no peak-out.
+    {"zorvi", "peakOutDeviations=nan", nullptr, Ready, Finite, "Zorvi_PeakOut"},
     {"zorvi", "peakOutDeviations=-inf", nullptr, Ready, Finite},
-    {"zorvi", "peakOutFloor=nan", nullptr, Ready, Finite},
+    {"zorvi", "peakOutFloor=nan", "peakOutFloor=-inf", Ready, Finite},
     {"zorvi", "peakOutFloor=inf", nullptr, Ready, Finite},
     // Any count at or below 0 is met by the pivots inside the swing; one
     // above every pivot list is never met.
