@@ -318,6 +318,9 @@ TEST_P(OutOfDomain, ParameterGivesItsDefinedResults) {
     EXPECT_EQ(odd.allFinite, c.readings == Readings::Finite);
     std::istringstream silent(c.silent);
     for (std::string getter; std::getline(silent, getter, ',');) {
+        bool exported = false;
+        for (const host::Getter& g : desc->getters) exported = exported || g.name == getter;
+        EXPECT_TRUE(exported) << getter << " is no getter of " << c.library;
         EXPECT_EQ(odd.nonZero.count(getter), 0u) << getter << " reads other than 0";
     }
 
