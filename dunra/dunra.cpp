@@ -5,9 +5,11 @@ namespace dunra {
 namespace {
 
 // Mean close of the records ending with the one at `position`, at most
-// `length` of them, added oldest first.
+// `length` of them, added oldest first. A length below 1 would average no
+// close at all: it counts as 1, the computed record's own close.
 float closeAverage(const frame::BarSeries<DunraBar>& series, std::int64_t position, std::int32_t length) {
-    const std::int64_t m = position + 1 < length ? position + 1 : length;
+    const std::int64_t closes = length < 1 ? 1 : length;
+    const std::int64_t m = position + 1 < closes ? position + 1 : closes;
     float sum = 0.0f;
     for (std::int64_t p = position - m + 1; p <= position; ++p) sum += series[static_cast<std::size_t>(p)].close;
     return sum / static_cast<float>(m);

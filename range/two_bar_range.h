@@ -36,17 +36,23 @@ struct PriorPrices {
     float capturedHigh = 0.0f;
 };
 
+// The number of ranges in the window. A rangeLength below 1 would leave the
+// window empty, its mean a division by 0: it counts as 1, the current range
+// alone. Every use of rangeLength goes through here.
+inline std::int64_t windowLength(std::int32_t rangeLength) { return rangeLength < 1 ? 1 : rangeLength; }
+
 // Warm-up, counted in the records stored before the computed one (its
 // position p): the window statistics run once at least five and at least
 // rangeLength records precede it, and the bar is ready once at least
 // 2 x rangeLength do as well. For the host's bar n (p = n - 1) that is
-// n > 5 and n > rangeLength, and ready when n > 2 x rangeLength.
+// n > 5 and n > rangeLength, and ready when n > 2 x rangeLength. A window
+// longer than the series keeps every bar in warm-up.
 inline bool statisticsRun(std::int64_t position, std::int32_t rangeLength) {
-    return position >= 5 && position >= rangeLength;
+    return position >= 5 && position >= windowLength(rangeLength);
 }
 
 inline bool ready(std::int64_t position, std::int32_t rangeLength) {
-    return statisticsRun(position, rangeLength) && position >= 2 * static_cast<std::int64_t>(rangeLength);
+    return statisticsRun(position, rangeLength) && position >= 2 * windowLength(rangeLength);
 }
 
 // A range above `factor` times the previous bar's mean becomes
@@ -100,7 +106,7 @@ std::optional<Step<Record>> begin(PriorPrices& prior, frame::BarSeries<Record>& 
     // The capture source, position - 1, is stored whenever the current record is.
     if (!series.holds(previous)) return std::nullopt;
     if (position > 1 && !series.holds(twoBack)) return std::nullopt;
-    if (statistics && !series.holds(windowLast - rangeLength + 1)) return std::nullopt;
+    if (statistics && !series.holds(windowLast - windowLength(rangeLength) + 1)) return std::nullopt;
 
     if (bar > prior.lastCalcBar) {
         const Record& before = series[static_cast<std::size_t>(position - 1)];
@@ -143,18 +149,19 @@ WindowStats windowStats(const frame::BarSeries<Record>& series, const Step<Recor
                         std::int32_t rangeLength, float currentRange) {
     WindowStats s;
     if (!step.statistics) return s;
-    const std::int64_t first = step.windowLast - rangeLength + 1;
-    const float length = static_cast<float>(rangeLength);
+    const std::int64_t length = windowLength(rangeLength);
+    const std::int64_t first = step.windowLast - length + 1;
+    const float divisor = static_cast<float>(length);
     float sum = currentRange;
     for (std::int64_t p = first; p < step.windowLast; ++p) sum += series[static_cast<std::size_t>(p)].range;
-    s.mean = sum / length;
+    s.mean = sum / divisor;
     const float d0 = currentRange - s.mean;
     float squares = d0 * d0;
     for (std::int64_t p = first; p < step.windowLast; ++p) {
         const float d = series[static_cast<std::size_t>(p)].range - s.mean;
         squares += d * d;
     }
-    s.deviation = std::sqrt(squares / length);
+    s.deviation = std::sqrt(squares / divisor);
     return s;
 }
 

@@ -42,7 +42,9 @@ struct Stretch {
     std::int64_t lookback() const { return stride * count; }                  // L = S x C
     std::int64_t window() const { return std::min(2 * stride, count); }       // T = min(2S, C)
     bool smoothed(std::int64_t position) const { return position >= 2 * stride; }       // n > 2S
-    bool warmingUp(std::int64_t position) const { return position < lookback() - 1; }  // n < L
+    // n < L. A stride or stride count below 1 leaves the averaging window
+    // empty: such a stretch never leaves its warm-up.
+    bool warmingUp(std::int64_t position) const { return window() < 1 || position < lookback() - 1; }
 
     // Whether every record the computation of the record at `position` reads
     // is stored: that record, the lookback, the two smoothing partners and

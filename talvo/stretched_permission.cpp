@@ -96,7 +96,11 @@ Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::
     a.averageK = static_cast<float>(averageK);
     a.averageD = static_cast<float>(averageD);
 
-    const std::int32_t code = permissionCode(n < lookback, averageK, averageD);
+    // A stride or stride count below 1 leaves the averaging window empty:
+    // like a lookback longer than the series, it keeps the bar in warm-up,
+    // with neither permission, rather than grading the vote by averages of
+    // nothing.
+    const std::int32_t code = permissionCode(n < lookback || t < 1, averageK, averageD);
     if (code == 1 || code == 2) return Permission{true, false};
     if (code == -1 || code == -2) return Permission{false, true};
     if (code == -42) return Permission{};
