@@ -11,30 +11,12 @@
 #include <limits>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "bench/series_bench.h"
 #include "gavri/exports.h"
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-// A bar moving from `from` to `to` (its open and close), with a wick of
-// 0.25 on either side.
-host::PriceBar moving(double from, double to) {
-    return {static_cast<float>(from), static_cast<float>(std::fmax(from, to) + 0.25),
-            static_cast<float>(std::fmin(from, to) - 0.25), static_cast<float>(to)};
-}
-
-// n bars moving by `step` per bar from `start`.
-std::vector<host::PriceBar> trend(std::size_t n, double start, double step) {
-    std::vector<host::PriceBar> bars;
-    bars.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double open = start + step * static_cast<double>(i);
-        bars.push_back(moving(open, open + step / 2));
-    }
-    return bars;
-}
 
 void append(std::vector<host::PriceBar>& to, const std::vector<host::PriceBar>& from) {
     to.insert(to.end(), from.begin(), from.end());
@@ -42,14 +24,14 @@ void append(std::vector<host::PriceBar>& to, const std::vector<host::PriceBar>& 
 
 // A steady rise whose second bar has no orderable high.
 std::vector<host::PriceBar> nanHighThenRise(std::size_t n) {
-    auto bars = trend(n, 100.0, 0.01);
+    auto bars = bench::trend(n, 100.0, 0.01);
     bars[1].high = kNaN;
     return bars;
 }
 
 // A steady fall whose second bar has no orderable low.
 std::vector<host::PriceBar> nanLowThenFall(std::size_t n) {
-    auto bars = trend(n, 2000.0, -0.01);
+    auto bars = bench::trend(n, 2000.0, -0.01);
     bars[1].low = kNaN;
     return bars;
 }
@@ -57,29 +39,11 @@ std::vector<host::PriceBar> nanLowThenFall(std::size_t n) {
 // A rise, a fall to a swing low, a bar with no orderable high right after
 // the low, then a long rally.
 std::vector<host::PriceBar> nanAfterSwingLowThenRally(std::size_t n) {
-    std::vector<host::PriceBar> bars = trend(20, 100.0, 1.0);
-    append(bars, trend(20, 120.0, -1.0));
-    bars.push_back(moving(101.0, 101.5));  // its low above the swing low's
+    std::vector<host::PriceBar> bars = bench::trend(20, 100.0, 1.0);
+    append(bars, bench::trend(20, 120.0, -1.0));
+    bars.push_back(bench::moving(101.0, 101.5));  // its low above the swing low's
     bars.back().high = kNaN;
-    append(bars, trend(n - bars.size(), 101.5, 0.01));
-    return bars;
-}
-
-std::vector<host::PriceBar> monotone(std::size_t n) { return trend(n, 100.0, 0.01); }
-
-// Every bar the same, closing above its open: an outside bar each time.
-std::vector<host::PriceBar> flat(std::size_t n) { return std::vector<host::PriceBar>(n, host::PriceBar{100.0f, 101.0f, 99.0f, 100.5f}); }
-
-// A zigzag of 5000 rising and 5000 falling bars.
-std::vector<host::PriceBar> legsOf5000(std::size_t n) {
-    std::vector<host::PriceBar> bars;
-    bars.reserve(n);
-    double price = 100.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double step = (i / 5000) % 2 == 0 ? 0.01 : -0.01;
-        bars.push_back(moving(price, price + step));
-        price += step;
-    }
+    append(bars, bench::trend(n - bars.size(), 101.5, 0.01));
     return bars;
 }
 
@@ -88,31 +52,28 @@ std::vector<host::PriceBar> legsOf5000(std::size_t n) {
 // that inside bar's high (run without inside bars, so the inside bar extends
 // no leg).
 std::vector<host::PriceBar> climbUnderAnEarlyHigh(std::size_t n) {
-    std::vector<host::PriceBar> bars = trend(10, 200.0, -1.0);  // to about 190
+    std::vector<host::PriceBar> bars = bench::trend(10, 200.0, -1.0);  // to about 190
     bars.push_back({189.0f, 300.0f, 180.0f, 185.0f});       // the swing low's bar, wide
     bars.push_back({185.0f, 299.0f, 181.0f, 186.0f});       // inside it, closing up
-    bars.push_back(moving(184.0, 183.0));                   // below the inside bar: a down bar above the low
-    append(bars, trend(n - bars.size(), 183.5, 0.001));     // up to about 283
+    bars.push_back(bench::moving(184.0, 183.0));                   // below the inside bar: a down bar above the low
+    append(bars, bench::trend(n - bars.size(), 183.5, 0.001));     // up to about 283
     return bars;
 }
 
 // The mirror: a rise to a swing high on a wide bar, an inside bar reaching
 // almost to its low, then a long decline that stays above that low.
 std::vector<host::PriceBar> declineAboveAnEarlyLow(std::size_t n) {
-    std::vector<host::PriceBar> bars = trend(10, 200.0, 1.0);  // to about 210
+    std::vector<host::PriceBar> bars = bench::trend(10, 200.0, 1.0);  // to about 210
     bars.push_back({211.0f, 220.0f, 100.0f, 215.0f});      // the swing high's bar, wide
     bars.push_back({215.0f, 219.0f, 101.0f, 214.0f});      // inside it, closing down
-    bars.push_back(moving(216.0, 217.0));                  // above the inside bar: an up bar below the high
-    append(bars, trend(n - bars.size(), 216.5, -0.001));   // down to about 117
+    bars.push_back(bench::moving(216.0, 217.0));                  // above the inside bar: an up bar below the high
+    append(bars, bench::trend(n - bars.size(), 216.5, -0.001));   // down to about 117
     return bars;
 }
 
 void run(benchmark::State& state, const std::vector<host::PriceBar>& bars, std::int32_t swingBars,
          std::int32_t useInsideBars) {
-    std::size_t bytesPerBar = 0;
-    for (auto _ : state) {
-        Gavri_INIT(swingBars, useInsideBars, 1);
-        const std::size_t before = bench::heapBytes();
+    bench::drive(state, bars.size(), [&] { Gavri_INIT(swingBars, useInsideBars, 1); }, [&] {
         for (std::size_t i = 0; i < bars.size(); ++i) {
             const auto b = static_cast<std::int32_t>(i + 1);
             Gavri_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, 1);
@@ -121,11 +82,7 @@ void run(benchmark::State& state, const std::vector<host::PriceBar>& bars, std::
                                      Gavri_Start3Bar(1) + Gavri_DeleteLast(1) + Gavri_DeleteOld(1));
             benchmark::DoNotOptimize(Gavri_StartP(1) + Gavri_Start2P(1));
         }
-        bytesPerBar = (bench::heapBytes() - before) / bars.size();
-    }
-    state.counters["ns_per_bar"] = benchmark::Counter(static_cast<double>(bars.size()) * state.iterations(),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["bytes_per_bar"] = static_cast<double>(bytesPerBar);
+    });
 }
 
 template <std::vector<host::PriceBar> (*Shape)(std::size_t), std::int32_t UseInsideBars = 1>
@@ -135,16 +92,14 @@ void BM_GavriShape(benchmark::State& state) {
 
 }  // namespace
 
-static void BM_Gavri(benchmark::State& state) {
-    run(state, bench::randomWalk(static_cast<std::size_t>(state.range(0))), 3, 1);
+// swingBars 3 with inside bars, on the random walk and the common shapes.
+static void BM_Gavri(benchmark::State& state, bench::Shape shape) {
+    run(state, shape(static_cast<std::size_t>(state.range(0))), 3, 1);
 }
-BENCHMARK(BM_Gavri)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCH_SERIES(Gavri, BM_Gavri);
 
 BENCHMARK_TEMPLATE(BM_GavriShape, nanHighThenRise)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_GavriShape, nanLowThenFall)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_GavriShape, nanAfterSwingLowThenRally)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_GavriShape, monotone)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_GavriShape, flat)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_GavriShape, legsOf5000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_GavriShape, climbUnderAnEarlyHigh, 0)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_GavriShape, declineAboveAnEarlyLow, 0)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -11,7 +11,8 @@ float closeAverage(const frame::BarSeries<DunraBar>& series, std::int64_t positi
     const std::int64_t closes = length < 1 ? 1 : length;
     const std::int64_t m = position + 1 < closes ? position + 1 : closes;
     float sum = 0.0f;
-    for (std::int64_t p = position - m + 1; p <= position; ++p) sum += series[static_cast<std::size_t>(p)].close;
+    series.forEach(static_cast<std::size_t>(position - m + 1), static_cast<std::size_t>(position + 1),
+                   [&](const DunraBar& r) { sum += r.close; });
     return sum / static_cast<float>(m);
 }
 

@@ -1,5 +1,16 @@
-// The history of bars an instance has been fed, one heap record per bar in
-// order of arrival.
+// The history of bars an instance has been fed, one record per bar in order
+// of arrival.
+//
+// Storage. Records are carved from blocks that are allocated as the series
+// grows and are never moved or freed before the series is destroyed, so a
+// record never moves and a reference to it stays valid for the life of the
+// instance, without a heap allocation per bar. The blocks are runs of
+// chunks of kChunk records; a table of chunk starts finds the record at a
+// position with one shift and one mask. The first blocks are small (an
+// instance fed a few bars holds little) and each doubles the series up to
+// kMaxBlockChunks chunks, after which blocks keep that size: a stored bar
+// costs its record plus a fraction of a byte of table, and at most one
+// block is partly used.
 //
 // Naming a bar. Every shared part and every library names a record by its
 // position: 0 for the first record stored, size() - 1 for the last, always a
@@ -15,10 +26,15 @@
 // at() are the one check of whether a position names a record.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "frame/room.h"
 
 namespace frame {
 
@@ -51,58 +67,128 @@ enum class Stored { Appended, Overwritten, Ignored };
 
 // Record needs a member `bar` and `copyPrices(const Record&)`; a fresh record
 // is passed by value holding the delivered prices and bar number, every
-// derived field zero.
+// derived field zero. Copying a record must not throw.
 template <class Record>
 class BarSeries {
+    static_assert(std::is_nothrow_copy_constructible_v<Record>, "a record is copied into place without failing");
+
 public:
-    std::size_t size() const { return records_.size(); }
-    bool empty() const { return records_.empty(); }
+    static constexpr std::size_t kChunkBits = 6;
+    static constexpr std::size_t kChunk = std::size_t{1} << kChunkBits;  // records per chunk
+    static constexpr std::size_t kMaxBlockChunks = 16;                   // chunks per block, at most
+
+    BarSeries() = default;
+    BarSeries(const BarSeries&) = delete;
+    BarSeries& operator=(const BarSeries&) = delete;
+    // A moved series hands over its blocks; no record moves.
+    BarSeries(BarSeries&& other) noexcept
+        : chunks_(std::move(other.chunks_)), blocks_(std::move(other.blocks_)), size_(std::exchange(other.size_, 0)) {
+        other.chunks_.clear();
+        other.blocks_.clear();
+    }
+    BarSeries& operator=(BarSeries&& other) noexcept {
+        if (this != &other) {
+            release();
+            chunks_ = std::move(other.chunks_);
+            blocks_ = std::move(other.blocks_);
+            size_ = std::exchange(other.size_, 0);
+            other.chunks_.clear();
+            other.blocks_.clear();
+        }
+        return *this;
+    }
+    ~BarSeries() { release(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
 
     // Whether a record is stored at the position (0 = first record stored).
     bool holds(std::int64_t position) const {
-        return position >= 0 && static_cast<std::uint64_t>(position) < records_.size();
+        return position >= 0 && static_cast<std::uint64_t>(position) < size_;
     }
 
     // Bounds-checked access by position: nullptr for any position that holds
     // no record.
     Record* at(std::int64_t position) const {
-        return holds(position) ? records_[static_cast<std::size_t>(position)].get() : nullptr;
+        return holds(position) ? &(*this)[static_cast<std::size_t>(position)] : nullptr;
     }
 
-    Record* last() const { return records_.empty() ? nullptr : records_.back().get(); }
+    Record* last() const { return size_ == 0 ? nullptr : &(*this)[size_ - 1]; }
 
     // Unchecked access for loops whose bounds were checked once.
-    Record& operator[](std::size_t position) const { return *records_[position]; }
+    Record& operator[](std::size_t position) const {
+        return chunks_[position >> kChunkBits][position & (kChunk - 1)];
+    }
+
+    // Calls visit(record) for the records at positions first ... end - 1, in
+    // that order, walking each chunk's records in place. Unchecked: the
+    // caller has checked that the positions hold records.
+    template <class Visit>
+    void forEach(std::size_t first, std::size_t end, Visit&& visit) const {
+        while (first < end) {
+            Record* run = &(*this)[first];
+            const std::size_t stop = std::min(end, (first | (kChunk - 1)) + 1);
+            for (Record* r = run, *runEnd = run + (stop - first); r != runEnd; ++r) visit(*r);
+            first = stop;
+        }
+    }
 
     // The common storage rule: bar 1 always appends; otherwise the same bar
     // number as the last record overwrites its prices (a bar still forming),
     // a higher one appends (skipped numbers are not filled in) and a lower one
     // is dropped. A first bar other than 1 starts the series where it is.
     Stored store(const Record& fresh) {
-        const Record* tail = last();
+        Record* tail = last();
         if (fresh.bar == 1 || tail == nullptr || fresh.bar > tail->bar) {
             append(fresh);
             return Stored::Appended;
         }
         if (fresh.bar == tail->bar) {
-            records_.back()->copyPrices(fresh);
+            tail->copyPrices(fresh);
             return Stored::Overwritten;
         }
         return Stored::Ignored;
     }
 
+    // Appends a copy of `fresh`. When the blocks are full a new one is
+    // allocated first; if that fails the series is as it was.
     void append(const Record& fresh) {
-        auto record = std::make_unique<Record>(fresh);
-        records_.push_back(std::move(record));
+        if (size_ == chunks_.size() * kChunk) grow();
+        ::new (static_cast<void*>(&(*this)[size_])) Record(fresh);
+        ++size_;
     }
 
-    // Drops every record from position `keep` on.
+    // Drops every record from position `keep` on. Their room stays with the
+    // series and is used again by later appends.
     void truncate(std::size_t keep) {
-        if (keep < records_.size()) records_.resize(keep);
+        if constexpr (!std::is_trivially_destructible_v<Record>) {
+            for (std::size_t p = size_; p > keep; --p) (*this)[p - 1].~Record();
+        }
+        if (keep < size_) size_ = keep;
     }
 
 private:
-    std::vector<std::unique_ptr<Record>> records_;
+    void release() noexcept {
+        truncate(0);
+        for (Record* block : blocks_) ::operator delete(static_cast<void*>(block));
+        blocks_.clear();
+        chunks_.clear();
+    }
+
+    // One more block: as many chunks as the series has (one at first), at
+    // most kMaxBlockChunks. Every allocation is made before anything changes.
+    void grow() {
+        const std::size_t chunks = std::min(std::max<std::size_t>(chunks_.size(), 1), kMaxBlockChunks);
+        roomFor(chunks_, chunks);
+        roomFor(blocks_, 1);
+        Record* block = static_cast<Record*>(::operator new(chunks * kChunk * sizeof(Record)));
+        blocks_.push_back(block);
+        for (std::size_t c = 0; c < chunks; ++c) chunks_.push_back(block + c * kChunk);
+    }
+
+    std::vector<Record*> chunks_;  // the first record of every chunk, in position order
+    std::vector<Record*> blocks_;  // every block allocated, freed with the series
+    std::size_t size_ = 0;
 };
 
 }  // namespace frame

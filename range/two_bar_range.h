@@ -153,14 +153,17 @@ WindowStats windowStats(const frame::BarSeries<Record>& series, const Step<Recor
     const std::int64_t first = step.windowLast - length + 1;
     const float divisor = static_cast<float>(length);
     float sum = currentRange;
-    for (std::int64_t p = first; p < step.windowLast; ++p) sum += series[static_cast<std::size_t>(p)].range;
+    const auto from = static_cast<std::size_t>(first);
+    const auto to = static_cast<std::size_t>(step.windowLast);
+    series.forEach(from, to, [&](const Record& r) { sum += r.range; });
     s.mean = sum / divisor;
-    const float d0 = currentRange - s.mean;
+    const float mean = s.mean;
+    const float d0 = currentRange - mean;
     float squares = d0 * d0;
-    for (std::int64_t p = first; p < step.windowLast; ++p) {
-        const float d = series[static_cast<std::size_t>(p)].range - s.mean;
+    series.forEach(from, to, [&](const Record& r) {
+        const float d = r.range - mean;
         squares += d * d;
-    }
+    });
     s.deviation = std::sqrt(squares / divisor);
     return s;
 }

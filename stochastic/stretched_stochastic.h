@@ -82,11 +82,11 @@ std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, st
     if (!(r.close > 0.0)) r.close = kFloatMinNormal;
 
     // Lookback over the L newest records, oldest first.
-    for (std::int64_t p = newest - s.lookback() + 1; p <= newest; ++p) {
-        const Record& q = record(p);
-        if (q.low < lowest) lowest = q.low;
-        if (q.high > highest) highest = q.high;
-    }
+    series.forEach(static_cast<std::size_t>(newest - s.lookback() + 1), static_cast<std::size_t>(newest + 1),
+                   [&](const Record& q) {
+                       if (q.low < lowest) lowest = q.low;
+                       if (q.high > highest) highest = q.high;
+                   });
     double range = highest - lowest;
     if (!(range > 0.01)) range = 0.01;
 

@@ -111,6 +111,93 @@ TEST(BarSeries, RecordsNeverMoveWhenTheSeriesGrows) {
     EXPECT_EQ(series.at(0), first);
 }
 
+TEST(BarSeries, RecordsStayPutAcrossBlocksTruncationAndMoves) {
+    // Enough records for many blocks, the later ones of the largest size.
+    constexpr std::int32_t kCount = 5 * 1024 + 77;
+    frame::BarSeries<Record> series;
+    std::vector<const Record*> where;
+    for (std::int32_t b = 1; b <= kCount; ++b) {
+        series.store(Record(0, 0, 0, static_cast<float>(b), b));
+        where.push_back(series.last());
+    }
+    for (std::int32_t p = 0; p < kCount; ++p) {
+        ASSERT_EQ(series.at(p), where[static_cast<std::size_t>(p)]) << "position " << p;
+        ASSERT_EQ(series.at(p)->bar, p + 1) << "position " << p;
+    }
+    // A moved series keeps its records where they were.
+    frame::BarSeries<Record> moved(std::move(series));
+    EXPECT_EQ(moved.size(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(moved.at(kCount - 1), where.back());
+    // Records dropped by a truncation leave their room to the next appends;
+    // the records kept do not move.
+    moved.truncate(3);
+    EXPECT_EQ(moved.size(), 3u);
+    EXPECT_FALSE(moved.holds(3));
+    moved.store(Record(0, 0, 0, 99, 4));
+    EXPECT_EQ(moved.at(2), where[2]);
+    EXPECT_EQ(moved.at(3)->close, 99);
+    EXPECT_EQ(moved.at(3)->derived, 0);
+}
+
+struct WalkCase {
+    const char* name;
+    std::size_t first, end;
+};
+
+class ForEach : public ::testing::TestWithParam<WalkCase> {};
+
+// Window loops walk the records in place, chunk by chunk: every record of
+// the range exactly once, oldest first, wherever the chunk and block
+// boundaries fall.
+TEST_P(ForEach, VisitsEveryRecordOfTheRangeInOrder) {
+    const WalkCase& c = GetParam();
+    frame::BarSeries<Record> series;
+    for (std::int32_t b = 1; b <= 3000; ++b) series.store(Record(0, 0, 0, 0, b));
+    std::vector<std::int32_t> seen;
+    series.forEach(c.first, c.end, [&](const Record& r) { seen.push_back(r.bar); });
+    ASSERT_EQ(seen.size(), c.end - c.first);
+    for (std::size_t k = 0; k < seen.size(); ++k) ASSERT_EQ(seen[k], static_cast<std::int32_t>(c.first + k + 1));
+}
+
+constexpr std::size_t kChunk = frame::BarSeries<Record>::kChunk;
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, ForEach,
+    ::testing::Values(WalkCase{"Empty", 10, 10}, WalkCase{"WithinOneChunk", 3, 30},
+                      WalkCase{"EndsAtAChunkEnd", kChunk - 30, kChunk},
+                      WalkCase{"StartsAtAChunkStart", kChunk, kChunk + 30},
+                      WalkCase{"AcrossOneBoundary", kChunk - 5, kChunk + 25},
+                      WalkCase{"AcrossBlocks", 100, 2900}, WalkCase{"Everything", 0, 3000}),
+    [](const auto& info) { return info.param.name; });
+
+// Records with a destructor (the stretched-stochastic records have a
+// virtual one) are destroyed exactly once: by a truncation or with the
+// series.
+struct Counted : frame::PriceBar {
+    static inline int alive = 0;
+    explicit Counted(std::int32_t bar) noexcept : PriceBar(0, 0, 0, 0, bar) { ++alive; }
+    Counted(const Counted& other) noexcept : PriceBar(other) { ++alive; }
+    Counted& operator=(const Counted&) = default;
+    virtual ~Counted() { --alive; }
+};
+
+TEST(BarSeries, DestroysEveryRecordOnce) {
+    {
+        frame::BarSeries<Counted> series;
+        for (std::int32_t b = 1; b <= 700; ++b) series.store(Counted(b));
+        EXPECT_EQ(Counted::alive, 700);
+        series.truncate(1);
+        EXPECT_EQ(Counted::alive, 1);
+        for (std::int32_t b = 2; b <= 300; ++b) series.store(Counted(b));
+        EXPECT_EQ(Counted::alive, 300);
+        frame::BarSeries<Counted> other;
+        other.store(Counted(1));
+        other = std::move(series);
+        EXPECT_EQ(Counted::alive, 300);
+    }
+    EXPECT_EQ(Counted::alive, 0);
+}
+
 struct Instance {
     Instance(std::int32_t id, int tag) : id(id), tag(tag) {}
     std::int32_t id;

@@ -1,0 +1,106 @@
+// The benchmark binary's entry: runs the selected benchmarks as usual, then
+// prints each library's figures per bar beside the baselines measured in
+// the same run (the null library, and the plain-array arithmetic where a
+// library has one), with the growth from 10^4 to 10^6 bars and the cost of
+// the stretching shapes against the random walk.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    double ns = 0, bytes = 0;
+};
+
+// Runs named <library>/<shape>/<bars>, as BENCH_SERIES registers them.
+struct Key {
+    std::string library, shape;
+    long bars = 0;
+    bool operator<(const Key& o) const {
+        if (library != o.library) return library < o.library;
+        if (shape != o.shape) return shape < o.shape;
+        return bars < o.bars;
+    }
+};
+
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const std::string name = run.benchmark_name();
+            const auto slash2 = name.rfind('/');
+            if (slash2 == std::string::npos) continue;
+            const auto slash1 = name.rfind('/', slash2 - 1);
+            if (slash1 == std::string::npos) continue;
+            const auto counter = [&](const char* c) {
+                const auto it = run.counters.find(c);
+                return it == run.counters.end() ? -1.0 : static_cast<double>(it->second);
+            };
+            if (counter("ns_per_bar") < 0) continue;
+            Key key{name.substr(0, slash1), name.substr(slash1 + 1, slash2 - slash1 - 1),
+                    std::stol(name.substr(slash2 + 1))};
+            if (order.count(key) == 0) order[key] = order.size();
+            figures[key] = {counter("ns_per_bar") * 1e9, counter("bytes_per_bar")};
+        }
+    }
+
+    void summary() const {
+        if (figures.empty()) return;
+        std::printf("\nPer bar, beside the baselines of this run (x null: against the null library on the same bars;\n"
+                    "x plain: against the same arithmetic over plain arrays; growth: the random walk against its\n"
+                    "10^4-bar figure, a shape against the random walk of the same length)\n\n");
+        std::printf("%-18s %-9s %8s %9s %7s %7s %7s %7s\n", "library", "series", "bars", "ns", "bytes", "x null",
+                    "x plain", "growth");
+        std::vector<std::pair<std::size_t, Key>> sorted;
+        for (const auto& [key, index] : order) sorted.push_back({index, key});
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& entry : sorted) {
+            const Key& key = entry.second;
+            const Figures& f = figures.at(key);
+            std::printf("%-18s %-9s %8ld %9.1f %7.1f", key.library.c_str(), key.shape.c_str(), key.bars, f.ns,
+                        f.bytes);
+            ratio(f, {"Null", key.shape, key.bars}, key.library != "Null");
+            const auto plain = key.library.find("Plain") == std::string::npos
+                                   ? Key{key.library.substr(0, key.library.find('_')) + "Plain", key.shape, key.bars}
+                                   : Key{};
+            ratio(f, plain, true);
+            if (key.shape == "walk")
+                ratio(f, {key.library, "walk", 10000}, key.bars != 10000);
+            else
+                ratio(f, {key.library, "walk", key.bars}, true);
+            std::printf("\n");
+        }
+    }
+
+private:
+    void ratio(const Figures& f, const Key& base, bool wanted) const {
+        const auto it = figures.find(base);
+        if (!wanted || it == figures.end()) {
+            std::printf(" %7s", "");
+            return;
+        }
+        std::printf(" %7.2f", f.ns / it->second.ns);
+    }
+
+    std::map<Key, Figures> figures;
+    std::map<Key, std::size_t> order;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    collector.summary();
+    benchmark::Shutdown();
+    return 0;
+}
