@@ -288,7 +288,10 @@ Moves largestMoves(const LengthRange& lengths, float high, float low, Stored&& s
     return {up.settle(), down.settle()};
 }
 
-// The number of stored values in the peak-out window of stage n (n >= 68).
+// The number of stored values in the peak-out window of stage n (n >= 68),
+// at most kLongestPeakOutWindow.
+inline constexpr std::size_t kLongestPeakOutWindow = 54;
+
 template <OscillatorMode Mode>
 std::int64_t peakOutWindow(std::int64_t n) {
     if constexpr (Mode == OscillatorMode::Histogram) {
@@ -345,13 +348,18 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     out.core.logReturn = r;
     if (n < Stages::volatility) return out;
 
-    // Volatility: population deviation of this return and the 8 stored ones.
+    // Volatility: population deviation of this return and the 8 stored ones
+    // (read once, for the mean and the squares).
+    std::array<float, 8> returns;
     float sum = r;
-    for (std::int64_t p = w - 8; p < w; ++p) sum += stored(p).logReturn;
+    for (std::size_t i = 0; i < returns.size(); ++i) {
+        returns[i] = stored(w - 8 + static_cast<std::int64_t>(i)).logReturn;
+        sum += returns[i];
+    }
     const float mean = sum / 9.0f;
     float squares = (r - mean) * (r - mean);
-    for (std::int64_t p = w - 8; p < w; ++p) {
-        const float d = stored(p).logReturn - mean;
+    for (const float x : returns) {
+        const float d = x - mean;
         squares += d * d;
     }
     const float v = static_cast<float>(std::sqrt(static_cast<double>(squares) / 9.0));
@@ -404,14 +412,20 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
 
     // Peak-out level: mean plus peakOutDeviations population deviations of
     // the absolute values of this bar and the k stored before it.
+    // The stored values are read once, for the mean and the spread.
     const std::int64_t k = detail::peakOutWindow<Mode>(n);
+    std::array<float, detail::kLongestPeakOutWindow> absolutes;
     const float count = static_cast<float>(k + 1);
     float total = a;
-    for (std::int64_t p = w - k; p < w; ++p) total += detail::storedAbsolute<Mode>(stored(p));
+    for (std::int64_t i = 0; i < k; ++i) {
+        const float x = detail::storedAbsolute<Mode>(stored(w - k + i));
+        absolutes[static_cast<std::size_t>(i)] = x;
+        total += x;
+    }
     const float mu = total / count;
     float spread = (a - mu) * (a - mu);
-    for (std::int64_t p = w - k; p < w; ++p) {
-        const float d = detail::storedAbsolute<Mode>(stored(p)) - mu;
+    for (std::int64_t i = 0; i < k; ++i) {
+        const float d = absolutes[static_cast<std::size_t>(i)] - mu;
         spread += d * d;
     }
     const float sigma = std::sqrt(spread / count);
