@@ -55,13 +55,18 @@ struct MarkIndex {
 
     // Makes room for every position of the series, so that neither refresh()
     // nor sync() allocates until the series grows again.
+    // The sets make room a word of 64 positions at a time, so a series
+    // that grows by one record needs new room once in 64 records.
     template <class Record>
     void cover(const frame::BarSeries<Record>& series) {
         const auto size = static_cast<std::int64_t>(series.size());
+        if (size <= room) return;
+        const std::int64_t words = (size + 63) / 64;
         for (PositionSet* set : {&event, &highSwing, &lowSwing, &eventHighMarked, &eventLowMarked, &highPivotMarked,
                                  &lowPivotMarked, &riseStop, &fallStop, &highSetup, &lowSetup}) {
-            set->cover(size);
+            set->cover(words * 64);
         }
+        room = words * 64;
     }
 
     // Reads the records appended since the last look; forgets the positions
@@ -104,6 +109,7 @@ private:
     }
 
     std::int64_t covered = 0;  // positions 0 ... covered - 1 have been read
+    std::int64_t room = 0;     // every set has room for positions 0 ... room - 1
 };
 
 }  // namespace oscillator

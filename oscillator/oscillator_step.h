@@ -141,73 +141,157 @@ inline LengthRoot computeRoot(std::int64_t length) {
     return {root, 1.0 / static_cast<double>(root)};
 }
 
-inline LengthRoot lengthRoot(std::int64_t length) {
-    constexpr std::int64_t kTabled = 1024;
-    static const auto table = [] {
-        std::array<LengthRoot, kTabled> roots{};
-        for (std::int64_t l = 0; l < kTabled; ++l) roots[static_cast<std::size_t>(l)] = computeRoot(l);
-        return roots;
-    }();
-    if (length >= 0 && length < kTabled) return table[static_cast<std::size_t>(length)];
-    return computeRoot(length);
-}
-
-// The largest of ln(ratio(L)) / sqrt(L) over the lengths L of the range,
-// each logarithm and division in float32, or 0.0 when none is above 0.0 (or
-// every one is not a number); ratio(L) is a float32 quotient of prices.
-//
-// The result is the maximum of the values, whatever order they are looked
-// at in, so the logarithm (the cost of the step) is taken only where a
-// length can still raise the maximum. ln(x) <= x - 1 for every x > 0, so
-// (x - 1) / sqrt(L) bounds the length's value from above; the float32
-// roundings of the logarithm and the division add less than 2^-22 of it,
-// which the margin of 2^-16 covers many times over. The length with the
-// largest bound (ranked by the bound times the root's reciprocal) is taken
-// first, then a length whose bound, with the margin,
-// does not exceed the maximum so far cannot change it and is passed over:
-// (x - 1) * margin <= best * sqrt(L), tested without a division. A quotient
-// of at most 1 (a move that is not above 0) or not a number is passed over
-// by the same test, as its value could never count; length 0 (a division by
-// a zero root) is always taken exactly.
-template <class Ratio>
-float largestMove(const LengthRange& lengths, Ratio&& ratio) {
-    constexpr double kMargin = 1.0 + 1.0 / 65536.0;
-    constexpr std::int64_t kKept = 64;  // quotients kept from the first pass
-    std::array<float, kKept> kept;
-    const auto quotient = [&](std::int64_t length) {
-        const std::int64_t i = length - lengths.first;
-        return i < kKept ? kept[static_cast<std::size_t>(i)] : ratio(length);
-    };
-    const auto value = [](float x, std::int64_t length) { return frame::floatLog(x) / lengthRoot(length).root; };
-
-    std::int64_t first = lengths.first;
-    double firstBound = -std::numeric_limits<double>::infinity();
-    for (std::int64_t length = lengths.first; length <= lengths.last; ++length) {
-        const float x = ratio(length);
-        const std::int64_t i = length - lengths.first;
-        if (i < kKept) kept[static_cast<std::size_t>(i)] = x;
-        const double b = (static_cast<double>(x) - 1.0) * lengthRoot(length).reciprocal;
-        if (b > firstBound) {
-            firstBound = b;
-            first = length;
-        }
+class LengthRoots {
+public:
+    LengthRoots() : table_(tabled()) {}
+    LengthRoot operator()(std::int64_t length) const {
+        if (length >= 0 && length < kTabled) return table_[static_cast<std::size_t>(length)];
+        return computeRoot(length);
     }
-    float best = 0.0f;
-    if (!(firstBound > 0.0)) return best;  // no length can count
-    const float seed = value(quotient(first), first);
-    if (seed > best) best = seed;
+
+private:
+    static constexpr std::int64_t kTabled = 1024;
+    using Table = std::array<LengthRoot, kTabled>;
+    static const Table& tabled() {
+        static const Table table = [] {
+            Table roots{};
+            for (std::int64_t l = 0; l < kTabled; ++l) roots[static_cast<std::size_t>(l)] = computeRoot(l);
+            return roots;
+        }();
+        return table;
+    }
+    const Table& table_;
+};
+
+// The strengths of one bar: the largest upward move, ln(high / low(L)) /
+// sqrt(L), and the largest downward move, ln(high(L) / low) / sqrt(L), over
+// the look-back lengths L, with high and low the bar's own prices and low(L),
+// high(L) those of the record L positions before the window end. Each
+// quotient, logarithm and division is float32; a move is 0.0 when no length
+// gives a value above 0.0 (values that are not numbers never count).
+struct Moves {
+    float up = 0.0f;
+    float down = 0.0f;
+};
+
+// Every length tried in turn, as the formula reads: the plain computation,
+// taken where a price is not a positive finite number.
+template <class Stored>
+Moves plainMoves(const LengthRange& lengths, float high, float low, Stored&& stored) {
+    const LengthRoots roots;
+    Moves best;
     for (std::int64_t length = lengths.first; length <= lengths.last; ++length) {
-        if (length == first) continue;
-        const float x = quotient(length);
-        const double root = static_cast<double>(lengthRoot(length).root);
-        if (root > 0.0 && !((static_cast<double>(x) - 1.0) * kMargin > static_cast<double>(best) * root)) continue;
-        const float v = value(x, length);
-        if (v > best) best = v;
+        const auto& r = stored(length);
+        const float root = roots(length).root;
+        const float u = frame::floatLog(high / r.low) / root;
+        const float d = frame::floatLog(r.high / low) / root;
+        if (u > best.up) best.up = u;
+        if (d > best.down) best.down = d;
     }
     return best;
 }
 
-// The number of stored values in the peak-out window of stage n (n >= 68).
+// The largest of the values of a set of lengths, each value taken exactly or
+// shown unable to raise the maximum. The result is the maximum whatever
+// order the lengths are looked at in, so the length with the largest bound
+// goes first and the logarithm (the cost) is taken only where a length can
+// still raise the maximum. ln(x) <= x - 1 for every x > 0, so (x - 1) /
+// sqrt(L) bounds a length's value from above; the float32 roundings of the
+// logarithm and the division add less than 2^-22 of it, which the margin of
+// 2^-16 covers many times over: a length with (x - 1) * margin <= best *
+// sqrt(L) cannot change the maximum. Length 0 (a division by a zero root) is
+// always taken exactly.
+class MaximumMove {
+public:
+    explicit MaximumMove(const LengthRoots& roots) : roots_(roots) {}
+
+    // A length that may hold the maximum, with its float32 quotient.
+    void offer(std::int64_t length, float quotient) {
+        if (count_ == kPending) settle();
+        pending_[count_++] = {length, quotient};
+    }
+
+    float settle() {
+        std::size_t first = 0;
+        double firstBound = -std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < count_; ++i) {
+            const double b = (static_cast<double>(pending_[i].quotient) - 1.0) * roots_(pending_[i].length).reciprocal;
+            if (b > firstBound) {
+                firstBound = b;
+                first = i;
+            }
+        }
+        if (count_ > 0) take(pending_[first]);
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (i != first) take(pending_[i]);
+        }
+        count_ = 0;
+        return best_;
+    }
+
+private:
+    struct Candidate {
+        std::int64_t length;
+        float quotient;
+    };
+
+    void take(const Candidate& c) {
+        constexpr double kMargin = 1.0 + 1.0 / 65536.0;
+        const float root = roots_(c.length).root;
+        const double x = static_cast<double>(c.quotient);
+        if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best_) * static_cast<double>(root))) return;
+        const float v = frame::floatLog(c.quotient) / root;
+        if (v > best_) best_ = v;
+    }
+
+    static constexpr std::size_t kPending = 32;
+    const LengthRoots& roots_;
+    std::array<Candidate, kPending> pending_;
+    std::size_t count_ = 0;
+    float best_ = 0.0f;
+};
+
+// The strengths, with the logarithm taken only where it can matter.
+//
+// A length is passed over when a shorter one has a low at least as low (for
+// the upward move) or a high at least as high (downward): with positive
+// prices its quotient is then at least as large, and the float32 quotient,
+// the correctly rounded logarithm and the division by the smaller or equal
+// root are each monotone, so the shorter length's value is at least as large
+// (or the longer one's is not above 0.0 and cannot count). What remains are
+// the lows that are lower, and the highs that are higher, than every price
+// closer to the window end: a handful on a random walk. Those go through the
+// bound of MaximumMove. The argument needs positive finite prices; a window
+// with any other price is computed plainly.
+template <class Stored>
+Moves largestMoves(const LengthRange& lengths, float high, float low, Stored&& stored) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const auto ordinary = [](float price) { return price > 0.0f && price < kInfinity; };
+    if (!ordinary(high) || !ordinary(low)) return plainMoves(lengths, high, low, stored);
+    const LengthRoots roots;
+    MaximumMove up(roots);
+    MaximumMove down(roots);
+    float lowest = kInfinity;
+    float highest = 0.0f;
+    for (std::int64_t length = lengths.first; length <= lengths.last; ++length) {
+        const auto& r = stored(length);
+        if (!ordinary(r.low) || !ordinary(r.high)) return plainMoves(lengths, high, low, stored);
+        if (r.low < lowest) {
+            lowest = r.low;
+            up.offer(length, high / r.low);
+        }
+        if (r.high > highest) {
+            highest = r.high;
+            down.offer(length, r.high / low);
+        }
+    }
+    return {up.settle(), down.settle()};
+}
+
+// The number of stored values in the peak-out window of stage n (n >= 68),
+// at most kLongestPeakOutWindow.
+inline constexpr std::size_t kLongestPeakOutWindow = 54;
+
 template <OscillatorMode Mode>
 std::int64_t peakOutWindow(std::int64_t n) {
     if constexpr (Mode == OscillatorMode::Histogram) {
@@ -264,13 +348,18 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     out.core.logReturn = r;
     if (n < Stages::volatility) return out;
 
-    // Volatility: population deviation of this return and the 8 stored ones.
+    // Volatility: population deviation of this return and the 8 stored ones
+    // (read once, for the mean and the squares).
+    std::array<float, 8> returns;
     float sum = r;
-    for (std::int64_t p = w - 8; p < w; ++p) sum += stored(p).logReturn;
+    for (std::size_t i = 0; i < returns.size(); ++i) {
+        returns[i] = stored(w - 8 + static_cast<std::int64_t>(i)).logReturn;
+        sum += returns[i];
+    }
     const float mean = sum / 9.0f;
     float squares = (r - mean) * (r - mean);
-    for (std::int64_t p = w - 8; p < w; ++p) {
-        const float d = stored(p).logReturn - mean;
+    for (const float x : returns) {
+        const float d = x - mean;
         squares += d * d;
     }
     const float v = static_cast<float>(std::sqrt(static_cast<double>(squares) / 9.0));
@@ -281,12 +370,10 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     // bars back, and down from the high L bars back to this bar's low, each
     // over the square root of L. Moves that are not above 0 never count.
     const detail::LengthRange lengths = detail::lengthRange(params, w);
-    const float up = detail::largestMove(lengths, [&](std::int64_t length) {
-        return current.high / stored(w - length).low;
-    });
-    const float down = detail::largestMove(lengths, [&](std::int64_t length) {
-        return stored(w - length).high / current.low;
-    });
+    const detail::Moves moves = detail::largestMoves(
+        lengths, current.high, current.low, [&](std::int64_t length) -> const Record& { return stored(w - length); });
+    const float up = moves.up;
+    const float down = moves.down;
 
     // Normalised by the 30-bar mean volatility; a mean of exactly 0 (a flat
     // series) repeats the previous bar's stored strengths instead.
@@ -325,14 +412,20 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
 
     // Peak-out level: mean plus peakOutDeviations population deviations of
     // the absolute values of this bar and the k stored before it.
+    // The stored values are read once, for the mean and the spread.
     const std::int64_t k = detail::peakOutWindow<Mode>(n);
+    std::array<float, detail::kLongestPeakOutWindow> absolutes;
     const float count = static_cast<float>(k + 1);
     float total = a;
-    for (std::int64_t p = w - k; p < w; ++p) total += detail::storedAbsolute<Mode>(stored(p));
+    for (std::int64_t i = 0; i < k; ++i) {
+        const float x = detail::storedAbsolute<Mode>(stored(w - k + i));
+        absolutes[static_cast<std::size_t>(i)] = x;
+        total += x;
+    }
     const float mu = total / count;
     float spread = (a - mu) * (a - mu);
-    for (std::int64_t p = w - k; p < w; ++p) {
-        const float d = detail::storedAbsolute<Mode>(stored(p)) - mu;
+    for (std::int64_t i = 0; i < k; ++i) {
+        const float d = absolutes[static_cast<std::size_t>(i)] - mu;
         spread += d * d;
     }
     const float sigma = std::sqrt(spread / count);

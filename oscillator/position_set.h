@@ -121,7 +121,10 @@ private:
 
     // Grows every level so that position u is covered, with one word at the
     // top. A new level starts with the bits of the non-empty words below it.
+    // The levels always grow together, so leaves that cover u mean that
+    // every level does.
     void reserve(std::uint64_t u) {
+        if (!levels_.empty() && (u >> 6) < levels_[0].size()) return;
         std::uint64_t words = (u >> 6) + 1;
         for (std::size_t level = 0;; ++level) {
             if (level == levels_.size()) {
