@@ -20,6 +20,18 @@
 #include <memory>
 #include <vector>
 
+// A build for measuring work (never a deliverable) counts every record read
+// through the series: records are reached only through at(), operator[] and
+// last(), so the count is the number of records the computations visited.
+#ifdef SUITE_COUNT_RECORD_READS
+namespace frame {
+extern std::uint64_t recordReads;  // defined once by the measuring build
+}
+#define FRAME_COUNT_RECORD_READ() (++::frame::recordReads)
+#else
+#define FRAME_COUNT_RECORD_READ() static_cast<void>(0)
+#endif
+
 namespace frame {
 
 // The prices and bar number every record of the single-precision libraries
@@ -66,13 +78,22 @@ public:
     // Bounds-checked access by position: nullptr for any position that holds
     // no record.
     Record* at(std::int64_t position) const {
-        return holds(position) ? records_[static_cast<std::size_t>(position)].get() : nullptr;
+        if (!holds(position)) return nullptr;
+        FRAME_COUNT_RECORD_READ();
+        return records_[static_cast<std::size_t>(position)].get();
     }
 
-    Record* last() const { return records_.empty() ? nullptr : records_.back().get(); }
+    Record* last() const {
+        if (records_.empty()) return nullptr;
+        FRAME_COUNT_RECORD_READ();
+        return records_.back().get();
+    }
 
     // Unchecked access for loops whose bounds were checked once.
-    Record& operator[](std::size_t position) const { return *records_[position]; }
+    Record& operator[](std::size_t position) const {
+        FRAME_COUNT_RECORD_READ();
+        return *records_[position];
+    }
 
     // The common storage rule: bar 1 always appends; otherwise the same bar
     // number as the last record overwrites its prices (a bar still forming),
