@@ -25,6 +25,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/bound_library.h"
@@ -54,12 +55,12 @@ enum class Feed { Once, Forming };
 
 class Counted {
 public:
-    explicit Counted(const host::LibraryDescription& desc)
+    Counted(const host::LibraryDescription& desc, std::vector<host::Value> params)
         : path_(std::string(SUITE_COUNTED_DIR) + "/lib" + desc.name + ".so"),
           lib_(desc, path_),
           module_(path_),
           reads_(reinterpret_cast<std::uint64_t (*)()>(module_.symbol("Counted_RecordReads"))),
-          params_(host::defaultParams(desc)) {}
+          params_(std::move(params)) {}
 
     // Records read per bar over the second half of the bars, each update of
     // a bar stored, computed and read through every getter, as a script does.
@@ -89,15 +90,22 @@ private:
     std::vector<host::Value> params_;
 };
 
+// The library's default parameters, or the second set its description
+// gives (other swing lengths, inside bars left out, other windows).
+enum class Params { Defaults, Alternative };
+
 struct Case {
     const host::LibraryDescription* library;
     const Shape* shape;
+    Params params;
 };
 
 class BoundedScans : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BoundedScans, OddPriceLeavesWorkPerBarBounded) {
-    const Counted lib(*GetParam().library);
+    const host::LibraryDescription& desc = *GetParam().library;
+    const Counted lib(desc, GetParam().params == Params::Defaults ? host::defaultParams(desc)
+                                                                  : host::parseParams(desc, desc.alternativeParams));
     const Shape& shape = *GetParam().shape;
     const double walk = lib.readsPerBar(randomWalk(kBars));
 
@@ -121,6 +129,7 @@ TEST_P(BoundedScans, OddPriceLeavesWorkPerBarBounded) {
         }
         // Bars that form before they complete: a repeated CALC of the
         // forming bar scans no further than the first.
+        if (GetParam().params != Params::Defaults) continue;
         const double formingPlain = lib.readsPerBar(clean, Feed::Forming);
         for (const Oddity& odd : kOddities) {
             std::vector<PriceBar> bars = clean;
@@ -135,14 +144,17 @@ TEST_P(BoundedScans, OddPriceLeavesWorkPerBarBounded) {
 std::vector<Case> allCases() {
     std::vector<Case> cases;
     for (const host::LibraryDescription* desc : host::allLibraries()) {
-        for (const Shape& shape : kShapes) cases.push_back({desc, &shape});
+        for (const Shape& shape : kShapes) {
+            for (Params params : {Params::Defaults, Params::Alternative}) cases.push_back({desc, &shape, params});
+        }
     }
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, BoundedScans, ::testing::ValuesIn(allCases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             return info.param.library->name + std::string(info.param.shape->name);
+                             return info.param.library->name + std::string(info.param.shape->name) +
+                                    (info.param.params == Params::Defaults ? "" : "Alternative");
                          });
 
 }  // namespace
