@@ -74,6 +74,19 @@ inline const Shape kShapes[] = {
          }
          return bars;
      }},
+    // A fall to a swing low on a wide bar, an inside bar right after it
+    // reaching almost to the wide bar's high, then a long climb that stays
+    // under the inside bar's high: where inside bars extend no leg, the high
+    // search starting at the inside bar finds no bar that reaches it.
+    {"UnderSpike", 200.0, -1.0,
+     [](std::size_t n) {
+         std::vector<PriceBar> bars = trend(10, 200.0, -1.0);
+         bars.push_back({189.0f, 300.0f, 180.0f, 185.0f});
+         bars.push_back({185.0f, 299.0f, 181.0f, 186.0f});
+         bars.push_back(moving(184.0, 183.0));
+         for (const PriceBar& b : trend(n - bars.size(), 183.5, 0.001)) bars.push_back(b);
+         return bars;
+     }},
     // A random walk: the odd price among turns at every scale.
     {"Walk", 100.0, 1.0, [](std::size_t n) { return randomWalk(n); }},
 };
