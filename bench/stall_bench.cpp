@@ -76,10 +76,13 @@ std::string fieldWord(Field f) {
     return "";
 }
 
-// The series is made when its benchmark runs, so that only one is held at a time.
+// The series is made when its benchmark runs, so that only one is held at a
+// time. A run of the fast libraries lasts some 20 ms: a second of runs per
+// figure keeps the load of a shared machine from deciding it.
 void add(const std::string& name, const host::LibraryDescription& desc, std::function<std::vector<PriceBar>()> make) {
     benchmark::RegisterBenchmark(name.c_str(), [&desc, make](benchmark::State& state) { run(state, desc, make()); })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
 }
 
 // Stall/<library>/<series>: RandomWalk; <Shape>Clean; <Shape><Oddity><Field><Place>.

@@ -52,7 +52,7 @@ inline std::vector<PriceBar> randomWalk(std::size_t n) {
 
 struct Shape {
     const char* name;
-    double start;
+    double start;      // the open of its first bar
     double direction;  // of its first bars: +1 or -1
     std::function<std::vector<PriceBar>(std::size_t)> bars;
 };
@@ -112,7 +112,8 @@ inline Layout layout(const Shape& shape, Place place) {
     case Place::AfterPivot: {
         const double d = shape.direction;
         std::vector<PriceBar> prefix = trend(20, shape.start - 2.0 * d, d);
-        // Back to 1.5 beyond the shape's start: its last bar is the pivot.
+        // The move back closes 1.5 past the shape's start (below it before a
+        // rise, above it before a fall), so its last bar is the pivot.
         for (const PriceBar& b : trend(20, shape.start + 18.0 * d, -d)) prefix.push_back(b);
         const std::size_t odd = prefix.size();
         return {std::move(prefix), odd};

@@ -53,6 +53,8 @@ constexpr double kFactor = 2.0;
 // half-formed and then complete, with a CALC after each update.
 enum class Feed { Once, Forming };
 
+// A measuring build of one library, loaded by file name and bound through
+// its host description as the host loads it, with its count of records read.
 class Counted {
 public:
     Counted(const host::LibraryDescription& desc, std::vector<host::Value> params)
