@@ -36,6 +36,18 @@
 
 #include "frame/room.h"
 
+// A build for measuring work (never a deliverable) counts every record read
+// through the series: records are reached only through at(), last(), operator[] and
+// forEach(), so the count is the number of records the computations visited.
+#ifdef SUITE_COUNT_RECORD_READS
+namespace frame {
+extern std::uint64_t recordReads;  // defined once by the measuring build
+}
+#define FRAME_COUNT_RECORD_READ() (++::frame::recordReads)
+#else
+#define FRAME_COUNT_RECORD_READ() static_cast<void>(0)
+#endif
+
 namespace frame {
 
 // The prices and bar number every record of the single-precision libraries
@@ -110,14 +122,21 @@ public:
     // Bounds-checked access by position: nullptr for any position that holds
     // no record.
     Record* at(std::int64_t position) const {
-        return holds(position) ? &(*this)[static_cast<std::size_t>(position)] : nullptr;
+        if (!holds(position)) return nullptr;
+        FRAME_COUNT_RECORD_READ();
+        return &slot(static_cast<std::size_t>(position));
     }
 
-    Record* last() const { return size_ == 0 ? nullptr : &(*this)[size_ - 1]; }
+    Record* last() const {
+        if (size_ == 0) return nullptr;
+        FRAME_COUNT_RECORD_READ();
+        return &slot(size_ - 1);
+    }
 
     // Unchecked access for loops whose bounds were checked once.
     Record& operator[](std::size_t position) const {
-        return chunks_[position >> kChunkBits][position & (kChunk - 1)];
+        FRAME_COUNT_RECORD_READ();
+        return slot(position);
     }
 
     // Calls visit(record) for the records at positions first ... end - 1, in
@@ -126,9 +145,12 @@ public:
     template <class Visit>
     void forEach(std::size_t first, std::size_t end, Visit&& visit) const {
         while (first < end) {
-            Record* run = &(*this)[first];
+            Record* run = &slot(first);
             const std::size_t stop = std::min(end, (first | (kChunk - 1)) + 1);
-            for (Record* r = run, *runEnd = run + (stop - first); r != runEnd; ++r) visit(*r);
+            for (Record* r = run, *runEnd = run + (stop - first); r != runEnd; ++r) {
+                FRAME_COUNT_RECORD_READ();
+                visit(*r);
+            }
             first = stop;
         }
     }
@@ -154,7 +176,7 @@ public:
     // allocated first; if that fails the series is as it was.
     void append(const Record& fresh) {
         if (size_ == chunks_.size() * kChunk) grow();
-        ::new (static_cast<void*>(&(*this)[size_])) Record(fresh);
+        ::new (static_cast<void*>(&slot(size_))) Record(fresh);
         ++size_;
     }
 
@@ -162,12 +184,15 @@ public:
     // series and is used again by later appends.
     void truncate(std::size_t keep) {
         if constexpr (!std::is_trivially_destructible_v<Record>) {
-            for (std::size_t p = size_; p > keep; --p) (*this)[p - 1].~Record();
+            for (std::size_t p = size_; p > keep; --p) slot(p - 1).~Record();
         }
         if (keep < size_) size_ = keep;
     }
 
 private:
+    // The record at a position, uncounted: the series' own bookkeeping.
+    Record& slot(std::size_t position) const { return chunks_[position >> kChunkBits][position & (kChunk - 1)]; }
+
     void release() noexcept {
         truncate(0);
         for (Record* block : blocks_) ::operator delete(static_cast<void*>(block));
