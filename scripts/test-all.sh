@@ -12,7 +12,9 @@ cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The native tests once more with AddressSanitizer and UndefinedBehaviorSanitizer:
-# no call, inside or outside the protocol, may read outside a series.
+# no call, inside or outside the protocol, may read outside a series. The
+# Windows checks ran above, and the bounded-scan tests count work in their own
+# measuring builds, which the sanitizers would only slow down.
 cmake -S . -B build-sanitize -DSUITE_WINDOWS_BUILDS=OFF -DSUITE_TESTS=ON -DSUITE_SANITIZE=ON
 cmake --build build-sanitize -j"$(nproc)"
-ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -E '^(exports|identity)\.'  # Windows checks ran above
+ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -E '^(exports|identity)\.|BoundedScans'

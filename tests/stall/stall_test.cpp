@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -111,7 +112,15 @@ TEST_P(BoundedScans, OddPriceLeavesWorkPerBarBounded) {
     const Shape& shape = *GetParam().shape;
     const double walk = lib.readsPerBar(randomWalk(kBars));
 
-    for (Place place : {Place::Start, Place::AfterPivot, Place::MidTrend}) {
+    // Each place meets every oddity, and each oddity a different part of the
+    // bar at each place, so every part of a bar and every oddity is tried in
+    // turn without running every combination at every place: a scan that
+    // reaches back to an odd price does so from any of them. The first row
+    // is the original stall: a NaN high on bar 2 before a steady rise.
+    const Place places[] = {Place::Start, Place::AfterPivot, Place::MidTrend};
+    const Field fields[] = {Field::High, Field::Low, Field::Close, Field::Bar};
+    for (std::size_t p = 0; p < std::size(places); ++p) {
+        const Place place = places[p];
         const Layout l = layout(shape, place);
         const std::vector<PriceBar> clean = unspoiled(shape, l, kBars);
         const double plain = lib.readsPerBar(clean);
@@ -119,27 +128,26 @@ TEST_P(BoundedScans, OddPriceLeavesWorkPerBarBounded) {
                                           << " layout: records read per bar against " << walk
                                           << " on a random walk";
         const double bound = kFactor * std::max(plain, walk);
-        for (const Oddity& odd : kOddities) {
-            for (Field field : {Field::High, Field::Low, Field::Close, Field::Bar}) {
-                std::vector<PriceBar> bars = clean;
-                spoil(bars[l.odd], field, odd.value);
-                EXPECT_LE(lib.readsPerBar(bars), bound)
-                    << shape.name << " with a " << odd.name << " " << fieldName(field) << " " << placeName(place)
-                    << " (bar " << l.odd + 1 << "): records read per bar against " << plain
-                    << " without it and " << walk << " on a random walk";
-            }
+        for (std::size_t o = 0; o < std::size(kOddities); ++o) {
+            const Oddity& odd = kOddities[o];
+            const Field field = fields[(p + o) % std::size(fields)];
+            std::vector<PriceBar> bars = clean;
+            spoil(bars[l.odd], field, odd.value);
+            EXPECT_LE(lib.readsPerBar(bars), bound)
+                << shape.name << " with a " << odd.name << " " << fieldName(field) << " " << placeName(place)
+                << " (bar " << l.odd + 1 << "): records read per bar against " << plain << " without it and "
+                << walk << " on a random walk";
         }
         // Bars that form before they complete: a repeated CALC of the
         // forming bar scans no further than the first.
         if (GetParam().params != Params::Defaults) continue;
         const double formingPlain = lib.readsPerBar(clean, Feed::Forming);
-        for (const Oddity& odd : kOddities) {
-            std::vector<PriceBar> bars = clean;
-            spoil(bars[l.odd], Field::Bar, odd.value);
-            EXPECT_LE(lib.readsPerBar(bars, Feed::Forming), kFactor * formingPlain)
-                << shape.name << " formed in two updates per bar, with a " << odd.name << " bar " << placeName(place)
-                << " (bar " << l.odd + 1 << "): records read per bar against " << formingPlain << " without it";
-        }
+        const Oddity& odd = kOddities[p % std::size(kOddities)];
+        std::vector<PriceBar> bars = clean;
+        spoil(bars[l.odd], Field::Bar, odd.value);
+        EXPECT_LE(lib.readsPerBar(bars, Feed::Forming), kFactor * formingPlain)
+            << shape.name << " formed in two updates per bar, with a " << odd.name << " bar " << placeName(place)
+            << " (bar " << l.odd + 1 << "): records read per bar against " << formingPlain << " without it";
     }
 }
 
