@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# fuzz.sh [SECONDS-PER-TARGET [LIBRARY...]]
+# Builds the libFuzzer targets in build-fuzz/ (clang, coverage, AddressSanitizer
+# and UndefinedBehaviorSanitizer), replays every committed seed and regression
+# input, then fuzzes each library for SECONDS-PER-TARGET seconds (default 30;
+# 0 runs until stopped with Ctrl-C) and reports the executions per target.
+# FUZZ_JOBS targets run at a time (default 2). Fails when a target finds an
+# input that crashes, trips a sanitizer, leaks, hangs or outgrows its memory
+# limit; the input is kept under build-fuzz/findings/<library>/.
+#
+# The working corpora grow under build-fuzz/corpus/<library>/ and start from
+# fuzz/corpus/<library>/; nothing a run writes lands in the source tree.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+shift || true
+jobs=${FUZZ_JOBS:-2}
+
+if [ $# -gt 0 ]; then
+  libs=("$@")
+else
+  libs=()
+  for dir in fuzz/corpus/*/; do libs+=("$(basename "$dir")"); done
+fi
+
+scripts/install-deps.sh fuzz
+if [ ! -f build-fuzz/CMakeCache.txt ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DSUITE_FUZZ=ON >/dev/null
+fi
+cmake --build build-fuzz -j"$(nproc)" --target fuzzers >/dev/null
+ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
+
+# Any one input may feed a few hundred thousand bars: a slow one is a hang
+# only past a minute.
+options=(-detect_leaks=1 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1)
+[ "$seconds" -gt 0 ] && options+=(-max_total_time="$seconds")
+
+fuzz_one() {
+  local lib=$1
+  mkdir -p "build-fuzz/corpus/$lib" "build-fuzz/findings/$lib" build-fuzz/logs
+  set +e
+  "build-fuzz/bin/fuzz_$lib" "${options[@]}" -artifact_prefix="build-fuzz/findings/$lib/" \
+    "build-fuzz/corpus/$lib" "fuzz/corpus/$lib" >"build-fuzz/logs/$lib.log" 2>&1
+  echo $? >"build-fuzz/logs/$lib.status"
+}
+
+for lib in "${libs[@]}"; do
+  [ -x "build-fuzz/bin/fuzz_$lib" ] || { echo "no fuzz target for '$lib'" >&2; exit 2; }
+done
+[ "$seconds" -gt 0 ] && bound="for ${seconds}s" || bound="until stopped"
+for lib in "${libs[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  echo "fuzzing $lib $bound"
+  rm -f "build-fuzz/logs/$lib.status"
+  fuzz_one "$lib" &
+done
+wait || true
+
+status=0
+printf '%-8s %14s %10s  %s\n' library executions exec/s result
+for lib in "${libs[@]}"; do
+  log="build-fuzz/logs/$lib.log"
+  result=ok
+  if [ "$(cat "build-fuzz/logs/$lib.status" 2>/dev/null || echo 1)" != 0 ]; then
+    result="FAILED, see $log and build-fuzz/findings/$lib/"
+    status=1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  printf '%-8s %14s %10s  %s\n' "$lib" "${runs:-?}" "${rate:-?}" "$result"
+done
+exit $status
