@@ -13,8 +13,8 @@
 // thousands of bars. Nothing may crash, read outside a series, leak or hang.
 //
 // An input is self-contained: every identifier of the pool is INIT with the
-// defaults first, so a finding replays from its file alone and no memory is
-// carried from one input to the next.
+// defaults before and after it, so a finding replays from its file alone and
+// no memory is carried from one input to the next.
 #include <dlfcn.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -46,10 +46,19 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::array<std::int32_t, 5> kPool{0, 1, -1, kMax, kMin};
 constexpr std::int32_t kUnknownId = 424242;
 
-// Bars one input may feed in total, over all identifiers.
+// Bars one input may feed in total, over all identifiers: four times the
+// square of its length in bytes, at most a few hundred thousand. Short inputs
+// stay quick and explore call sequences; only long ones carry the series
+// deep (128 bytes reach 65536 bars).
 constexpr std::size_t kMaxBars = 300000;
+std::size_t barBudget(std::size_t size) { return size > 273 ? kMaxBars : 4 * size * size; }
 // Bars one run may feed.
 constexpr std::uint32_t kMaxRun = 30000;
+// A length parameter beyond the series makes every CALC walk the whole
+// series (a window or average takes every record there is), so such an
+// instance costs the square of its bars: it is fed at most this many.
+constexpr std::int32_t kLongParameter = 600;
+constexpr std::size_t kMaxBarsLongParameter = 2000;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "protocol fault: %s\n", what);
@@ -86,6 +95,10 @@ struct Exports {
         defaults = host::defaultParams(d);
     }
 };
+
+// FUZZ_TRACE=1 in the environment prints every op of an input to stderr, to
+// read a finding.
+const bool kTrace = std::getenv("FUZZ_TRACE") != nullptr;
 
 const Exports& exports() {
     static const Exports e(*host::findLibrary(FUZZ_LIBRARY));
@@ -144,7 +157,7 @@ std::int32_t pickInt(FuzzedDataProvider& in, std::int32_t usual) {
         case 9: return usual + 1;
         case 10: return usual - 1;
         case 11: return in.ConsumeIntegralInRange<std::int32_t>(-3, 200);
-        case 12: return in.ConsumeIntegralInRange<std::int32_t>(200, 100000);
+        case 12: return in.ConsumeIntegralInRange<std::int32_t>(200, 5000);
         case 13: return 256 + in.ConsumeIntegralInRange<std::int32_t>(0, 1);
         case 14: return -in.ConsumeIntegralInRange<std::int32_t>(2, 1000);
         default: return in.ConsumeIntegral<std::int32_t>();
@@ -172,18 +185,22 @@ struct Walk {
 
 class Session {
 public:
-    explicit Session(const Exports& e) : e_(e) {}
+    Session(const Exports& e, std::size_t budget) : e_(e), budget_(budget) {}
 
     void reset() {
         for (std::size_t k = 0; k < kPool.size(); ++k) {
             init(kPool[k], e_.defaults);
             last_[k] = 0;
+            fed_[k] = 0;
+            barCap_[k] = budget_;
         }
     }
 
     void run(FuzzedDataProvider& in) {
-        while (in.remaining_bytes() > 0 && bars_ < kMaxBars) {
-            switch (in.ConsumeIntegralInRange<int>(0, 9)) {
+        while (in.remaining_bytes() > 0 && bars_ < budget_) {
+            const int op = in.ConsumeIntegralInRange<int>(0, 9);
+            if (kTrace) std::fprintf(stderr, "op %d after %zu bars\n", op, bars_);
+            switch (op) {
                 case 0: reinit(in); break;
                 case 1:
                 case 2: dataOnce(in); break;
@@ -206,8 +223,11 @@ private:
         if (r != 1) fail("INIT did not return 1");
     }
 
+    bool full(std::size_t slot) const { return bars_ >= budget_ || fed_[slot] >= barCap_[slot]; }
+
     void data(std::size_t slot, const PriceBar& bar, std::int32_t barNumber) {
         ++bars_;
+        ++fed_[slot];
         const std::int32_t r = e_.desc.data.call(e_.data, bar, barNumber, kPool[slot]);
         if (r != 1) fail("DATA for a registered identifier did not return 1");
         last_[slot] = barNumber;
@@ -234,8 +254,22 @@ private:
                 }
             }
         }
+        if (kTrace) {
+            std::fprintf(stderr, "INIT id %d:", kPool[slot]);
+            for (const Value& v : params) {
+                if (v.type == ParamType::Float) std::fprintf(stderr, " %g", static_cast<double>(v.f));
+                else if (v.type == ParamType::Double) std::fprintf(stderr, " %g", v.d);
+                else std::fprintf(stderr, " %d", v.i);
+            }
+            std::fprintf(stderr, "\n");
+        }
         init(kPool[slot], params);
         last_[slot] = 0;
+        fed_[slot] = 0;
+        barCap_[slot] = budget_;
+        for (const Value& v : params) {
+            if (v.type == ParamType::Int && v.i > kLongParameter) barCap_[slot] = kMaxBarsLongParameter;
+        }
     }
 
     // A bar number for DATA, mostly near the last one fed.
@@ -344,9 +378,14 @@ private:
         if (in.ConsumeBool()) start = pickFloat(in, 100.0f);
         Walk walk(in.ConsumeIntegral<std::uint32_t>());
 
+        if (kTrace) {
+            std::fprintf(stderr, "run id %d: %u bars from %d, shape %d, forming %d, start %g, step %g\n", kPool[slot],
+                         count, wrapAdd(last_[slot], 1), shape, formingSteps, static_cast<double>(start),
+                         static_cast<double>(step));
+        }
         float price = start;
         int direction = 1;
-        for (std::uint32_t k = 0; k < count && bars_ < kMaxBars; ++k) {
+        for (std::uint32_t k = 0; k < count && !full(slot); ++k) {
             switch (shape) {
                 case 0: price += price * step; break;  // monotone rise
                 case 1: price -= price * step; break;  // monotone fall
@@ -375,7 +414,10 @@ private:
     }
 
     const Exports& e_;
-    std::array<std::int32_t, kPool.size()> last_{};
+    const std::size_t budget_;
+    std::array<std::int32_t, kPool.size()> last_{};   // the last bar number fed
+    std::array<std::size_t, kPool.size()> fed_{};     // DATA calls since INIT
+    std::array<std::size_t, kPool.size()> barCap_{};  // how many an instance may get
     std::size_t bars_ = 0;
     float level_ = 100.0f;
 };
@@ -384,8 +426,12 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    Session session(exports());
+    Session session(exports(), barBudget(size));
     session.reset();
     session.run(in);
+    // Back to the default instances: the input frees everything it made, so
+    // a leak shows as allocations the input did not give back, and no
+    // series outlives its input.
+    session.reset();
     return 0;
 }

@@ -4,7 +4,8 @@
 # and UndefinedBehaviorSanitizer), replays every committed seed and regression
 # input, then fuzzes each library for SECONDS-PER-TARGET seconds (default 30;
 # 0 runs until stopped with Ctrl-C) and reports the executions per target.
-# FUZZ_JOBS targets run at a time (default 2). Fails when a target finds an
+# FUZZ_JOBS targets run at a time (default 2); FUZZ_OPTIONS adds libFuzzer
+# options (e.g. -max_len=24 for many short inputs a second). Fails when a target finds an
 # input that crashes, trips a sanitizer, leaks, hangs or outgrows its memory
 # limit; the input is kept under build-fuzz/findings/<library>/.
 #
@@ -34,6 +35,8 @@ ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
 # only past a minute.
 options=(-detect_leaks=1 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1)
 [ "$seconds" -gt 0 ] && options+=(-max_total_time="$seconds")
+read -r -a extra <<<"${FUZZ_OPTIONS:-}"
+options+=("${extra[@]}")
 
 fuzz_one() {
   local lib=$1
