@@ -17,19 +17,20 @@ seconds=${1:-30}
 shift || true
 jobs=${FUZZ_JOBS:-2}
 
-if [ $# -gt 0 ]; then
-  libs=("$@")
-else
-  libs=()
-  for dir in fuzz/corpus/*/; do libs+=("$(basename "$dir")"); done
-fi
-
 scripts/install-deps.sh fuzz
 if [ ! -f build-fuzz/CMakeCache.txt ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DSUITE_FUZZ=ON >/dev/null
 fi
 cmake --build build-fuzz -j"$(nproc)" --target fuzzers >/dev/null
 ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
+
+# Every library listed in the root CMakeLists.txt has its target.
+if [ $# -gt 0 ]; then
+  libs=("$@")
+else
+  libs=()
+  for target in build-fuzz/bin/fuzz_*; do libs+=("${target##*/fuzz_}"); done
+fi
 
 # Any one input may feed a few hundred thousand bars: a slow one is a hang
 # only past a minute.
@@ -42,8 +43,11 @@ fuzz_one() {
   local lib=$1
   mkdir -p "build-fuzz/corpus/$lib" "build-fuzz/findings/$lib" build-fuzz/logs
   set +e
+  local seeds=()
+  [ -d "fuzz/corpus/$lib" ] && seeds+=("fuzz/corpus/$lib")
+  [ -d "fuzz/regressions/$lib" ] && seeds+=("fuzz/regressions/$lib")
   "build-fuzz/bin/fuzz_$lib" "${options[@]}" -artifact_prefix="build-fuzz/findings/$lib/" \
-    "build-fuzz/corpus/$lib" "fuzz/corpus/$lib" >"build-fuzz/logs/$lib.log" 2>&1
+    "build-fuzz/corpus/$lib" "${seeds[@]}" >"build-fuzz/logs/$lib.log" 2>&1
   echo $? >"build-fuzz/logs/$lib.status"
 }
 
