@@ -5,7 +5,8 @@
 # input, then fuzzes each library for SECONDS-PER-TARGET seconds (default 30;
 # 0 runs until stopped with Ctrl-C) and reports the executions per target.
 # FUZZ_JOBS targets run at a time (default 2); FUZZ_OPTIONS adds libFuzzer
-# options (e.g. -max_len=24 for many short inputs a second). Fails when a target finds an
+# options (e.g. -max_len=24 for many short inputs a second); BUILD_JOBS
+# bounds the parallel build (default: every core). Fails when a target finds an
 # input that crashes, trips a sanitizer, leaks, hangs or outgrows its memory
 # limit; the input is kept under build-fuzz/findings/<library>/.
 #
@@ -21,7 +22,7 @@ scripts/install-deps.sh fuzz
 if [ ! -f build-fuzz/CMakeCache.txt ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DSUITE_FUZZ=ON >/dev/null
 fi
-cmake --build build-fuzz -j"$(nproc)" --target fuzzers >/dev/null
+cmake --build build-fuzz -j"${BUILD_JOBS:-$(nproc)}" --target fuzzers >/dev/null
 ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
 
 # Every library listed in the root CMakeLists.txt has its target.
