@@ -48,28 +48,48 @@ fuzz_one() {
   [ -d "fuzz/corpus/$lib" ] && seeds+=("fuzz/corpus/$lib")
   [ -d "fuzz/regressions/$lib" ] && seeds+=("fuzz/regressions/$lib")
   "build-fuzz/bin/fuzz_$lib" "${options[@]}" -artifact_prefix="build-fuzz/findings/$lib/" \
-    "build-fuzz/corpus/$lib" "${seeds[@]}" >"build-fuzz/logs/$lib.log" 2>&1
+    "build-fuzz/corpus/$lib" "${seeds[@]}" >"build-fuzz/logs/$lib.log" 2>&1 &
+  echo $! >"build-fuzz/logs/$lib.pid"
+  wait $!
   echo $? >"build-fuzz/logs/$lib.status"
 }
+
+# Background commands of a script ignore Ctrl-C: it is passed on to the
+# running targets as SIGTERM, on which libFuzzer stops and prints its
+# statistics.
+stop_all() {
+  for lib in "${libs[@]}"; do
+    if [ -f "build-fuzz/logs/$lib.pid" ] && [ ! -f "build-fuzz/logs/$lib.status" ]; then
+      kill -TERM "$(cat "build-fuzz/logs/$lib.pid")" 2>/dev/null || true
+    fi
+  done
+  stopped=1
+}
+stopped=0
+trap stop_all INT TERM
 
 for lib in "${libs[@]}"; do
   [ -x "build-fuzz/bin/fuzz_$lib" ] || { echo "no fuzz target for '$lib'" >&2; exit 2; }
 done
 [ "$seconds" -gt 0 ] && bound="for ${seconds}s" || bound="until stopped"
+for lib in "${libs[@]}"; do rm -f "build-fuzz/logs/$lib.status" "build-fuzz/logs/$lib.pid"; done
 for lib in "${libs[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  while [ $stopped = 0 ] && [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  [ $stopped = 0 ] || break
   echo "fuzzing $lib $bound"
-  rm -f "build-fuzz/logs/$lib.status"
   fuzz_one "$lib" &
 done
-wait || true
+while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait || true; done
 
 status=0
 printf '%-8s %14s %10s  %s\n' library executions exec/s result
 for lib in "${libs[@]}"; do
   log="build-fuzz/logs/$lib.log"
   result=ok
-  if [ "$(cat "build-fuzz/logs/$lib.status" 2>/dev/null || echo 1)" != 0 ]; then
+  [ -f "build-fuzz/logs/$lib.pid" ] || continue  # not started: stopped before its turn
+  code=$(cat "build-fuzz/logs/$lib.status" 2>/dev/null || echo 1)
+  # Stopped by Ctrl-C, libFuzzer exits with its interrupt code after its statistics.
+  if [ "$code" != 0 ] && ! { [ $stopped = 1 ] && [ "$code" = 72 ]; }; then
     result="FAILED, see $log and build-fuzz/findings/$lib/"
     status=1
   fi
