@@ -54,10 +54,12 @@ constexpr std::size_t kMaxBars = 300000;
 std::size_t barBudget(std::size_t size) { return size > 273 ? kMaxBars : 4 * size * size; }
 // Bars one run may feed.
 constexpr std::uint32_t kMaxRun = 30000;
-// A length parameter beyond the series makes every CALC walk the whole
-// series (a window or average takes every record there is), so such an
-// instance costs the square of its bars: it is fed at most this many.
-constexpr std::int32_t kLongParameter = 600;
+// A CALC costs in proportion to the lengths INIT gave, and a length beyond
+// the series makes every CALC walk the whole series (a window or average
+// takes every record there is), so an instance costs the square of its
+// bars. An instance given an integer parameter above its default and above
+// this is fed at most so many bars, which keeps every input within seconds.
+constexpr std::int32_t kLongParameter = 64;
 constexpr std::size_t kMaxBarsLongParameter = 2000;
 
 [[noreturn]] void fail(const char* what) {
@@ -267,8 +269,11 @@ private:
         last_[slot] = 0;
         fed_[slot] = 0;
         barCap_[slot] = budget_;
-        for (const Value& v : params) {
-            if (v.type == ParamType::Int && v.i > kLongParameter) barCap_[slot] = kMaxBarsLongParameter;
+        for (std::size_t k = 0; k < params.size(); ++k) {
+            const Value& v = params[k];
+            if (v.type == ParamType::Int && v.i > kLongParameter && v.i > e_.defaults[k].i) {
+                barCap_[slot] = kMaxBarsLongParameter;
+            }
         }
     }
 
