@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# install-deps.sh native|all
+# install-deps.sh native|fuzz|all
 # Installs the Debian packages the build needs: "native" for the Linux
-# libraries and the host simulator, "all" adds the tests, the benchmarks, the
-# mingw-w64 cross compilers for both Windows targets and 64- and 32-bit Wine.
+# libraries and the host simulator, "fuzz" for the fuzz targets (clang 14 and
+# its sanitizer and libFuzzer runtimes, llvm-symbolizer for readable
+# reports), "all" adds the tests, the benchmarks, the mingw-w64 cross
+# compilers for both Windows targets, 64- and 32-bit Wine and the fuzz build.
 # As root it installs what is missing with apt-get; otherwise it names what to
 # install and fails.
 set -euo pipefail
 what=${1:-all}
 
 packages=(cmake make g++)
+if [ "$what" = fuzz ] || [ "$what" = all ]; then
+  packages+=(clang-14 clang libclang-rt-14-dev llvm)
+fi
 if [ "$what" = all ]; then
   packages+=(libgtest-dev libbenchmark-dev
              g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686

@@ -3,7 +3,8 @@
 # Builds every library natively and for Windows x86-64 and x86, the host
 # simulator for all three, the tests and the benchmarks, then runs every
 # test: unit and contract tests, the export-table checks, and the identity of
-# the three builds under Wine.
+# the three builds under Wine; then the native tests under the sanitizers and
+# the fuzz targets (regressions replayed, every library fuzzed for 30 s).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
@@ -18,3 +19,8 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 cmake -S . -B build-sanitize -DSUITE_WINDOWS_BUILDS=OFF -DSUITE_TESTS=ON -DSUITE_SANITIZE=ON
 cmake --build build-sanitize -j"$(nproc)"
 ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -E '^(exports|identity)\.|BoundedScans'
+
+# The fuzz targets: the committed seeds and regressions replayed, then every
+# library fuzzed for 30 seconds, two at a time (about five minutes on two
+# cores with the clang build).
+scripts/fuzz.sh 30
