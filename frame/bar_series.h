@@ -10,7 +10,9 @@
 // instance fed a few bars holds little) and each doubles the series up to
 // kMaxBlockChunks chunks, after which blocks keep that size: a stored bar
 // costs its record plus a fraction of a byte of table, and at most one
-// block is partly used.
+// block is partly used. The series also keeps the last record and the free
+// room of the chunk being filled, so that storing a bar and finding the last
+// record need no table look-up.
 //
 // Naming a bar. Every shared part and every library names a record by its
 // position: 0 for the first record stored, size() - 1 for the last, always a
@@ -81,19 +83,11 @@ public:
     BarSeries(const BarSeries&) = delete;
     BarSeries& operator=(const BarSeries&) = delete;
     // A moved series hands over its blocks; no record moves.
-    BarSeries(BarSeries&& other) noexcept
-        : chunks_(std::move(other.chunks_)), blocks_(std::move(other.blocks_)), size_(std::exchange(other.size_, 0)) {
-        other.chunks_.clear();
-        other.blocks_.clear();
-    }
+    BarSeries(BarSeries&& other) noexcept { take(other); }
     BarSeries& operator=(BarSeries&& other) noexcept {
         if (this != &other) {
             release();
-            chunks_ = std::move(other.chunks_);
-            blocks_ = std::move(other.blocks_);
-            size_ = std::exchange(other.size_, 0);
-            other.chunks_.clear();
-            other.blocks_.clear();
+            take(other);
         }
         return *this;
     }
@@ -104,7 +98,8 @@ public:
 
     // Whether a record is stored at the position (0 = first record stored).
     bool holds(std::int64_t position) const {
-        return position >= 0 && static_cast<std::uint64_t>(position) < size_;
+        // A negative position turns into one beyond any size.
+        return static_cast<std::uint64_t>(position) < size_;
     }
 
     // Bounds-checked access by position: nullptr for any position that holds
@@ -113,7 +108,7 @@ public:
         return holds(position) ? &(*this)[static_cast<std::size_t>(position)] : nullptr;
     }
 
-    Record* last() const { return size_ == 0 ? nullptr : &(*this)[size_ - 1]; }
+    Record* last() const { return tail_; }
 
     // Unchecked access for loops whose bounds were checked once.
     Record& operator[](std::size_t position) const {
@@ -123,12 +118,21 @@ public:
     // Calls visit(record) for the records at positions first ... end - 1, in
     // that order, walking each chunk's records in place. Unchecked: the
     // caller has checked that the positions hold records.
+    // Within a chunk the records are visited four to a loop step, which
+    // changes nothing of the order.
     template <class Visit>
     void forEach(std::size_t first, std::size_t end, Visit&& visit) const {
         while (first < end) {
-            Record* run = &(*this)[first];
+            Record* r = &(*this)[first];
             const std::size_t stop = std::min(end, (first | (kChunk - 1)) + 1);
-            for (Record* r = run, *runEnd = run + (stop - first); r != runEnd; ++r) visit(*r);
+            std::size_t n = stop - first;
+            for (; n >= 4; n -= 4, r += 4) {
+                visit(r[0]);
+                visit(r[1]);
+                visit(r[2]);
+                visit(r[3]);
+            }
+            for (; n != 0; --n, ++r) visit(*r);
             first = stop;
         }
     }
@@ -153,8 +157,9 @@ public:
     // Appends a copy of `fresh`. When the blocks are full a new one is
     // allocated first; if that fails the series is as it was.
     void append(const Record& fresh) {
-        if (size_ == chunks_.size() * kChunk) grow();
-        ::new (static_cast<void*>(&(*this)[size_])) Record(fresh);
+        if (free_ == chunkEnd_) nextChunk();
+        ::new (static_cast<void*>(free_)) Record(fresh);
+        tail_ = free_++;
         ++size_;
     }
 
@@ -164,7 +169,15 @@ public:
         if constexpr (!std::is_trivially_destructible_v<Record>) {
             for (std::size_t p = size_; p > keep; --p) (*this)[p - 1].~Record();
         }
-        if (keep < size_) size_ = keep;
+        if (keep >= size_) return;
+        size_ = keep;
+        tail_ = keep == 0 ? nullptr : &(*this)[keep - 1];
+        if ((keep & (kChunk - 1)) == 0) {
+            free_ = chunkEnd_ = nullptr;  // the next append opens chunk keep / kChunk
+        } else {
+            free_ = &(*this)[keep];
+            chunkEnd_ = chunks_[keep >> kChunkBits] + kChunk;
+        }
     }
 
 private:
@@ -173,6 +186,27 @@ private:
         for (Record* block : blocks_) ::operator delete(static_cast<void*>(block));
         blocks_.clear();
         chunks_.clear();
+        free_ = chunkEnd_ = nullptr;
+    }
+
+    void take(BarSeries& other) noexcept {
+        chunks_ = std::move(other.chunks_);
+        blocks_ = std::move(other.blocks_);
+        size_ = std::exchange(other.size_, 0);
+        tail_ = std::exchange(other.tail_, nullptr);
+        free_ = std::exchange(other.free_, nullptr);
+        chunkEnd_ = std::exchange(other.chunkEnd_, nullptr);
+        other.chunks_.clear();
+        other.blocks_.clear();
+    }
+
+    // The chunk being filled is full (or none is open; size_ is then a whole
+    // number of chunks): opens the next one, allocating a block first when
+    // every chunk is taken. A failed allocation changes nothing.
+    void nextChunk() {
+        if (size_ == chunks_.size() * kChunk) grow();
+        free_ = chunks_[size_ >> kChunkBits];
+        chunkEnd_ = free_ + kChunk;
     }
 
     // One more block: as many chunks as the series has (one at first), at
@@ -189,6 +223,9 @@ private:
     std::vector<Record*> chunks_;  // the first record of every chunk, in position order
     std::vector<Record*> blocks_;  // every block allocated, freed with the series
     std::size_t size_ = 0;
+    Record* tail_ = nullptr;      // the last record; nullptr when empty
+    Record* free_ = nullptr;      // where the next record goes, inside the open chunk
+    Record* chunkEnd_ = nullptr;  // the end of the open chunk (free_ == chunkEnd_: none open or full)
 };
 
 }  // namespace frame
