@@ -202,7 +202,11 @@ private:
 
     // The chunk being filled is full (or none is open; size_ is then a whole
     // number of chunks): opens the next one, allocating a block first when
-    // every chunk is taken. A failed allocation changes nothing.
+    // every chunk is taken. A failed allocation changes nothing. Kept out of
+    // line, so that the common append stays a few instructions.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
     void nextChunk() {
         if (size_ == chunks_.size() * kChunk) grow();
         free_ = chunks_[size_ >> kChunkBits];
