@@ -118,19 +118,31 @@ public:
     // Calls visit(record) for the records at positions first ... end - 1, in
     // that order, walking each chunk's records in place. Unchecked: the
     // caller has checked that the positions hold records.
-    // Within a chunk the records are visited four to a loop step, which
-    // changes nothing of the order.
+    // Within a chunk the records are visited eight (then four) to a loop
+    // step, which changes nothing of the order.
     template <class Visit>
     void forEach(std::size_t first, std::size_t end, Visit&& visit) const {
         while (first < end) {
             Record* r = &(*this)[first];
             const std::size_t stop = std::min(end, (first | (kChunk - 1)) + 1);
             std::size_t n = stop - first;
-            for (; n >= 4; n -= 4, r += 4) {
+            for (; n >= 8; n -= 8, r += 8) {
                 visit(r[0]);
                 visit(r[1]);
                 visit(r[2]);
                 visit(r[3]);
+                visit(r[4]);
+                visit(r[5]);
+                visit(r[6]);
+                visit(r[7]);
+            }
+            if (n >= 4) {
+                visit(r[0]);
+                visit(r[1]);
+                visit(r[2]);
+                visit(r[3]);
+                n -= 4;
+                r += 4;
             }
             for (; n != 0; --n, ++r) visit(*r);
             first = stop;
