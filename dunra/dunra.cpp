@@ -18,22 +18,12 @@ float closeAverage(const frame::BarSeries<DunraBar>& series, std::int64_t positi
 
 }  // namespace
 
-void Dunra::store(float open, float high, float low, float close, std::int32_t bar) {
-    const DunraBar fresh(open, high, low, close, bar);
-    DunraBar* tail = series.last();
-    if (tail == nullptr || bar > tail->bar) {
-        series.append(fresh);
-    } else if (bar == tail->bar) {
-        // The bar is still forming (bar 1 included): only its prices change.
-        tail->copyPrices(fresh);
-    } else if (bar == 1) {
-        // The host started its bars again: only the first record stays,
-        // renewed with the new prices and cleared results. The prior and
-        // captured prices and lastCalcBar are kept.
-        series.truncate(1);
-        series[0] = fresh;
-    }
-    // Any other older bar is dropped.
+// The host started its bars again: only the first record stays, renewed
+// with the new prices and cleared results. The prior and captured prices and
+// lastCalcBar are kept.
+void Dunra::restart(const DunraBar& fresh) {
+    series.truncate(1);
+    series[0] = fresh;
 }
 
 std::int32_t Dunra::calc(std::int32_t n) {
@@ -61,13 +51,6 @@ std::int32_t Dunra::calc(std::int32_t n) {
     r.extreme = extreme;
     r.isLong = isLong;
     return range::finish(prices, *step, range, stats);
-}
-
-float Dunra::line(std::int32_t k, float x) const {
-    const DunraBar* r = series.at(frame::positionOf(k));
-    if (r == nullptr || r->extreme == 0.0f) return kNoLine;
-    const float offset = x * r->rangeDeviation + r->rangeMean;
-    return r->isLong ? r->extreme - offset : r->extreme + offset;
 }
 
 }  // namespace dunra

@@ -32,7 +32,19 @@ public:
     // Stores a bar: a new bar number appends, the same one overwrites the
     // last record's prices (bar 1 too), bar 1 after later bars restarts the
     // series, any other older bar is dropped.
-    void store(float open, float high, float low, float close, std::int32_t bar);
+    void store(float open, float high, float low, float close, std::int32_t bar) {
+        const DunraBar fresh(open, high, low, close, bar);
+        DunraBar* tail = series.last();
+        if (tail == nullptr || bar > tail->bar) {
+            series.append(fresh);
+        } else if (bar == tail->bar) {
+            // The bar is still forming (bar 1 included): only its prices change.
+            tail->copyPrices(fresh);
+        } else if (bar == 1) {
+            restart(fresh);
+        }
+        // Any other older bar is dropped.
+    }
 
     // Computes bar n, the record at position n - 1; 1 when its stops are
     // ready, -1 otherwise (also when nothing could be computed).
@@ -41,7 +53,12 @@ public:
     // The line at bar k (position k - 1) for multiplier x: below the extreme
     // on the long side, above it on the short side; kNoLine where the bar has
     // no record or no extreme.
-    float line(std::int32_t k, float x) const;
+    float line(std::int32_t k, float x) const {
+        const DunraBar* r = series.at(frame::positionOf(k));
+        if (r == nullptr || r->extreme == 0.0f) return kNoLine;
+        const float offset = x * r->rangeDeviation + r->rangeMean;
+        return r->isLong ? r->extreme - offset : r->extreme + offset;
+    }
 
     const frame::BarSeries<DunraBar>& bars() const { return series; }
     const range::PriorPrices& prior() const { return prices; }
@@ -50,6 +67,8 @@ public:
     const float rangeCapFactor = 1.75f;
 
 private:
+    void restart(const DunraBar& fresh);
+
     range::PriorPrices prices;  // lastCalcBar and the prior and captured low and high
     frame::BarSeries<DunraBar> series;
     const std::int32_t rangeLength;

@@ -12,10 +12,4 @@ std::int32_t Fenco::calc(std::int32_t n) {
     return range::finish(prices, *step, stored, stats);
 }
 
-float Fenco::threshold(std::int32_t k, float x) const {
-    const FencoBar* r = series.at(frame::positionOf(k));
-    if (r == nullptr) return kNoThreshold;
-    return x * r->rangeDeviation + r->rangeMean;
-}
-
 }  // namespace fenco

@@ -35,7 +35,11 @@ public:
 
     // x times the deviation plus the mean at bar k, position k - 1 (0 before
     // the statistics run); kNoThreshold where the bar has no record.
-    float threshold(std::int32_t k, float x) const;
+    float threshold(std::int32_t k, float x) const {
+        const FencoBar* r = series.at(frame::positionOf(k));
+        if (r == nullptr) return kNoThreshold;
+        return x * r->rangeDeviation + r->rangeMean;
+    }
 
     const frame::BarSeries<FencoBar>& bars() const { return series; }
     const range::PriorPrices& prior() const { return prices; }

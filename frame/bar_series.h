@@ -10,7 +10,9 @@
 // instance fed a few bars holds little) and each doubles the series up to
 // kMaxBlockChunks chunks, after which blocks keep that size: a stored bar
 // costs its record plus a fraction of a byte of table, and at most one
-// block is partly used.
+// block is partly used. The series also keeps the last record and the free
+// room of the chunk being filled, so that storing a bar and finding the last
+// record need no table look-up.
 //
 // Naming a bar. Every shared part and every library names a record by its
 // position: 0 for the first record stored, size() - 1 for the last, always a
@@ -37,15 +39,18 @@
 #include "frame/room.h"
 
 // A build for measuring work (never a deliverable) counts every record read
-// through the series: records are reached only through at(), last(), operator[] and
-// forEach(), so the count is the number of records the computations visited.
+// through the series: records are reached only through at(), last(),
+// operator[] and forEach(), so the count is the number of records the
+// computations visited.
 #ifdef SUITE_COUNT_RECORD_READS
 namespace frame {
 extern std::uint64_t recordReads;  // defined once by the measuring build
 }
 #define FRAME_COUNT_RECORD_READ() (++::frame::recordReads)
+#define FRAME_COUNT_RECORD_READS(n) (::frame::recordReads += (n))
 #else
 #define FRAME_COUNT_RECORD_READ() static_cast<void>(0)
+#define FRAME_COUNT_RECORD_READS(n) static_cast<void>(0)
 #endif
 
 namespace frame {
@@ -93,19 +98,11 @@ public:
     BarSeries(const BarSeries&) = delete;
     BarSeries& operator=(const BarSeries&) = delete;
     // A moved series hands over its blocks; no record moves.
-    BarSeries(BarSeries&& other) noexcept
-        : chunks_(std::move(other.chunks_)), blocks_(std::move(other.blocks_)), size_(std::exchange(other.size_, 0)) {
-        other.chunks_.clear();
-        other.blocks_.clear();
-    }
+    BarSeries(BarSeries&& other) noexcept { take(other); }
     BarSeries& operator=(BarSeries&& other) noexcept {
         if (this != &other) {
             release();
-            chunks_ = std::move(other.chunks_);
-            blocks_ = std::move(other.blocks_);
-            size_ = std::exchange(other.size_, 0);
-            other.chunks_.clear();
-            other.blocks_.clear();
+            take(other);
         }
         return *this;
     }
@@ -116,7 +113,8 @@ public:
 
     // Whether a record is stored at the position (0 = first record stored).
     bool holds(std::int64_t position) const {
-        return position >= 0 && static_cast<std::uint64_t>(position) < size_;
+        // A negative position turns into one beyond any size.
+        return static_cast<std::uint64_t>(position) < size_;
     }
 
     // Bounds-checked access by position: nullptr for any position that holds
@@ -128,9 +126,8 @@ public:
     }
 
     Record* last() const {
-        if (size_ == 0) return nullptr;
-        FRAME_COUNT_RECORD_READ();
-        return &slot(size_ - 1);
+        if (tail_ != nullptr) FRAME_COUNT_RECORD_READ();
+        return tail_;
     }
 
     // Unchecked access for loops whose bounds were checked once.
@@ -142,15 +139,34 @@ public:
     // Calls visit(record) for the records at positions first ... end - 1, in
     // that order, walking each chunk's records in place. Unchecked: the
     // caller has checked that the positions hold records.
+    // Within a chunk the records are visited eight (then four) to a loop
+    // step, which changes nothing of the order.
     template <class Visit>
     void forEach(std::size_t first, std::size_t end, Visit&& visit) const {
         while (first < end) {
-            Record* run = &slot(first);
+            Record* r = &slot(first);
             const std::size_t stop = std::min(end, (first | (kChunk - 1)) + 1);
-            for (Record* r = run, *runEnd = run + (stop - first); r != runEnd; ++r) {
-                FRAME_COUNT_RECORD_READ();
-                visit(*r);
+            std::size_t n = stop - first;
+            FRAME_COUNT_RECORD_READS(n);
+            for (; n >= 8; n -= 8, r += 8) {
+                visit(r[0]);
+                visit(r[1]);
+                visit(r[2]);
+                visit(r[3]);
+                visit(r[4]);
+                visit(r[5]);
+                visit(r[6]);
+                visit(r[7]);
             }
+            if (n >= 4) {
+                visit(r[0]);
+                visit(r[1]);
+                visit(r[2]);
+                visit(r[3]);
+                n -= 4;
+                r += 4;
+            }
+            for (; n != 0; --n, ++r) visit(*r);
             first = stop;
         }
     }
@@ -160,7 +176,7 @@ public:
     // a higher one appends (skipped numbers are not filled in) and a lower one
     // is dropped. A first bar other than 1 starts the series where it is.
     Stored store(const Record& fresh) {
-        Record* tail = last();
+        Record* tail = tail_;
         if (fresh.bar == 1 || tail == nullptr || fresh.bar > tail->bar) {
             append(fresh);
             return Stored::Appended;
@@ -175,8 +191,9 @@ public:
     // Appends a copy of `fresh`. When the blocks are full a new one is
     // allocated first; if that fails the series is as it was.
     void append(const Record& fresh) {
-        if (size_ == chunks_.size() * kChunk) grow();
-        ::new (static_cast<void*>(&slot(size_))) Record(fresh);
+        if (free_ == chunkEnd_) nextChunk();
+        ::new (static_cast<void*>(free_)) Record(fresh);
+        tail_ = free_++;
         ++size_;
     }
 
@@ -186,7 +203,15 @@ public:
         if constexpr (!std::is_trivially_destructible_v<Record>) {
             for (std::size_t p = size_; p > keep; --p) slot(p - 1).~Record();
         }
-        if (keep < size_) size_ = keep;
+        if (keep >= size_) return;
+        size_ = keep;
+        tail_ = keep == 0 ? nullptr : &slot(keep - 1);
+        if ((keep & (kChunk - 1)) == 0) {
+            free_ = chunkEnd_ = nullptr;  // the next append opens chunk keep / kChunk
+        } else {
+            free_ = &slot(keep);
+            chunkEnd_ = chunks_[keep >> kChunkBits] + kChunk;
+        }
     }
 
 private:
@@ -198,6 +223,31 @@ private:
         for (Record* block : blocks_) ::operator delete(static_cast<void*>(block));
         blocks_.clear();
         chunks_.clear();
+        free_ = chunkEnd_ = nullptr;
+    }
+
+    void take(BarSeries& other) noexcept {
+        chunks_ = std::move(other.chunks_);
+        blocks_ = std::move(other.blocks_);
+        size_ = std::exchange(other.size_, 0);
+        tail_ = std::exchange(other.tail_, nullptr);
+        free_ = std::exchange(other.free_, nullptr);
+        chunkEnd_ = std::exchange(other.chunkEnd_, nullptr);
+        other.chunks_.clear();
+        other.blocks_.clear();
+    }
+
+    // The chunk being filled is full (or none is open; size_ is then a whole
+    // number of chunks): opens the next one, allocating a block first when
+    // every chunk is taken. A failed allocation changes nothing. Kept out of
+    // line, so that the common append stays a few instructions.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void nextChunk() {
+        if (size_ == chunks_.size() * kChunk) grow();
+        free_ = chunks_[size_ >> kChunkBits];
+        chunkEnd_ = free_ + kChunk;
     }
 
     // One more block: as many chunks as the series has (one at first), at
@@ -214,6 +264,9 @@ private:
     std::vector<Record*> chunks_;  // the first record of every chunk, in position order
     std::vector<Record*> blocks_;  // every block allocated, freed with the series
     std::size_t size_ = 0;
+    Record* tail_ = nullptr;      // the last record; nullptr when empty
+    Record* free_ = nullptr;      // where the next record goes, inside the open chunk
+    Record* chunkEnd_ = nullptr;  // the end of the open chunk (free_ == chunkEnd_: none open or full)
 };
 
 }  // namespace frame

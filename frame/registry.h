@@ -8,6 +8,7 @@
 // script calls DATA, CALC and the getters for one identifier in a row.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,13 +21,11 @@ template <class Instance>
 class Registry {
 public:
     // The instance registered under id; nullptr when the identifier is unknown.
+    // The instance found last is answered with one compare: the remembered
+    // key is 64 bits wide, so "none remembered" is a value no identifier has.
     Instance* find(std::int32_t id) const {
-        if (recent_ != nullptr && recentId_ == id) return recent_;
-        const auto it = instances_.find(id);
-        if (it == instances_.end()) return nullptr;
-        recentId_ = id;
-        recent_ = it->second.get();
-        return recent_;
+        if (recentId_ == id) return recent_;
+        return findAndRemember(id);
     }
 
     // Files a freshly built instance under its identifier, destroying the
@@ -37,15 +36,33 @@ public:
     void replace(std::unique_ptr<Instance> fresh) {
         const std::int32_t id = fresh->id;
         auto slot = instances_.try_emplace(id).first;
-        recent_ = nullptr;
+        forget();
         slot->second = std::move(fresh);
     }
 
     std::size_t size() const { return instances_.size(); }
 
 private:
+    static constexpr std::int64_t kNoneRemembered = std::int64_t{INT32_MIN} - 1;
+
+    void forget() {
+        recentId_ = kNoneRemembered;
+        recent_ = nullptr;
+    }
+
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    Instance* findAndRemember(std::int32_t id) const {
+        const auto it = instances_.find(id);
+        if (it == instances_.end()) return nullptr;
+        recentId_ = id;
+        recent_ = it->second.get();
+        return recent_;
+    }
+
     std::unordered_map<std::int32_t, std::unique_ptr<Instance>> instances_;
-    mutable std::int32_t recentId_ = 0;
+    mutable std::int64_t recentId_ = kNoneRemembered;
     mutable Instance* recent_ = nullptr;
 };
 

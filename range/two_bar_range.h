@@ -103,10 +103,12 @@ std::optional<Step<Record>> begin(PriorPrices& prior, frame::BarSeries<Record>& 
     const std::int64_t twoBack = position - 2 - shift;
     const std::int64_t windowLast = position - shift;
     const bool statistics = statisticsRun(position, rangeLength);
-    // The capture source, position - 1, is stored whenever the current record is.
-    if (!series.holds(previous)) return std::nullopt;
-    if (position > 1 && !series.holds(twoBack)) return std::nullopt;
-    if (statistics && !series.holds(windowLast - windowLength(rangeLength) + 1)) return std::nullopt;
+    // Every record read lies before the current one, which is stored, so
+    // only the start of the series can be missing; the capture source,
+    // position - 1, is stored whenever the current record is.
+    if (previous < 0) return std::nullopt;
+    if (position > 1 && twoBack < 0) return std::nullopt;
+    if (statistics && windowLast - windowLength(rangeLength) + 1 < 0) return std::nullopt;
 
     if (bar > prior.lastCalcBar) {
         const Record& before = series[static_cast<std::size_t>(position - 1)];

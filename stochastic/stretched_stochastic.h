@@ -54,9 +54,12 @@ struct Stretch {
     bool recordsPresent(const frame::BarSeries<Record>& series, std::int64_t position) const {
         if (window() < 1 || lookback() < 1) return false;
         if (!series.holds(position)) return false;
+        // Every other record read lies at or before the newest one, and the
+        // stride is at least 1 here: only the start of the series can be
+        // missing.
         const std::int64_t newest = static_cast<std::int64_t>(series.size()) - 1;
-        if (!series.holds(newest - lookback() + 1) || !series.holds(position - window() + 1)) return false;
-        if (smoothed(position) && (!series.holds(newest - stride) || !series.holds(newest - 2 * stride))) return false;
+        if (newest - lookback() + 1 < 0 || position - window() + 1 < 0) return false;
+        if (smoothed(position) && newest - 2 * stride < 0) return false;
         return true;
     }
 };
@@ -108,13 +111,17 @@ std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, st
         r.smoothD = r.rawK;
     }
 
-    // Averages over the T records ending with the computed one, newest first.
+    // Averages over the T records ending with the computed one, newest
+    // first, each value kept within the float range. Every smoothK and
+    // smoothD a record holds was written above through floatRangeClamp, or
+    // is the 0 of a record never computed, and the clamp leaves its own
+    // results and 0 as they are: the values are added as they stand.
     double sumK = 0.0;
     double sumD = 0.0;
     for (std::int64_t p = position; p > position - s.window(); --p) {
         const Record& q = record(p);
-        sumK += floatRangeClamp(q.smoothK);
-        sumD += floatRangeClamp(q.smoothD);
+        sumK += q.smoothK;
+        sumD += q.smoothD;
     }
     const double t = static_cast<double>(s.window());
     return Averages{sumK / t, sumD / t};

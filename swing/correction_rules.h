@@ -19,34 +19,34 @@ std::int32_t SwingEngine<Record>::extensionRule(std::int32_t t) {
     const bool single = t > -2 && t < 2;
     Pivot& wl = working_.low;
     Pivot& wh = working_.high;
-    if (wh.position <= wl.position && high(cur) >= wh.price && single) {
+    if (wh.position <= wl.position && currentHigh() >= wh.price && single) {
         std::int32_t result = 1;
         if (t == -1) {
             result = 2;
-            if (code(cur) == -3) {
+            if (currentCode() == -3) {
                 result = -2;
                 event_.deleteLast = false;
             }
         }
         if (wh.position == wl.position && !bar(wh.position).highFirst) event_.deleteLast = true;
         down_.count = 0;
-        wh = Pivot{cur, high(cur)};
+        wh = Pivot{cur, currentHigh()};
         addOne(up_.count);
         return result;
     }
     if (wh.position < wl.position) return t;
-    if (low(cur) <= wl.price && single) {
+    if (currentLow() <= wl.price && single) {
         std::int32_t result = -1;
         if (t == 1) {
             result = -2;
-            if (code(cur) == 3) {
+            if (currentCode() == 3) {
                 result = 2;
                 event_.deleteLast = false;
             }
         }
         if (wh.position == wl.position && bar(wh.position).highFirst) event_.deleteLast = true;
         up_.count = 0;
-        wl = Pivot{cur, low(cur)};
+        wl = Pivot{cur, currentLow()};
         addOne(down_.count);
         return result;
     }
@@ -60,13 +60,13 @@ template <class Record>
 std::int32_t SwingEngine<Record>::equalPriceRule(std::int32_t t) {
     if (t <= -2 || t >= 2) return t;
     const std::int32_t cur = cur_;
-    const std::int32_t c = code(cur);
+    const std::int32_t c = currentCode();
     const bool plainBar = c > -3 && c < 3;
     const Pivot& lo = committed_.low;
     const Pivot& hi = committed_.high;
     if (lo.position < hi.position) {
-        if (high(cur) == hi.price && plainBar) {
-            working_.high = Pivot{cur, high(cur)};
+        if (currentHigh() == hi.price && plainBar) {
+            working_.high = Pivot{cur, currentHigh()};
             down_.count = 0;
             event_.deleteLast = true;
             return t == -1 ? -2 : 1;
@@ -74,8 +74,8 @@ std::int32_t SwingEngine<Record>::equalPriceRule(std::int32_t t) {
         return t;
     }
     if (lo.position > hi.position) {
-        if (low(cur) == lo.price && plainBar) {
-            working_.low = Pivot{cur, low(cur)};
+        if (currentLow() == lo.price && plainBar) {
+            working_.low = Pivot{cur, currentLow()};
             up_.count = 0;
             event_.deleteLast = true;
             return t == 1 ? 2 : -1;

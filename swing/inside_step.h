@@ -24,8 +24,8 @@ std::int32_t SwingEngine<Record>::insideStep(std::int32_t c) {
     const std::int32_t q = cur_ - 1;
     const std::int32_t P = code(q);
     if (P < -3 || P > 3) return 0;  // after another inside bar
-    const double H = high(cur_);
-    const double L = low(cur_);
+    const double H = currentHigh();
+    const double L = currentLow();
     switch (row(P, c)) {
         case row(1, -4): {
             bool d = false;

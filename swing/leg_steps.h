@@ -52,7 +52,7 @@ std::int32_t SwingEngine<Record>::outsideStep(std::int32_t c) {
 // nothing. Runs confirmHigh when the leg took the bar.
 template <class Record>
 bool SwingEngine<Record>::extendUp(bool restartResetsStart) {
-    const double H = high(cur_);
+    const double H = currentHigh();
     if (up_.count > 0 && up_.extreme <= H) {
         addOne(up_.count);
     } else if (up_.count == 0) {
@@ -69,7 +69,7 @@ bool SwingEngine<Record>::extendUp(bool restartResetsStart) {
 // The mirror for the down leg.
 template <class Record>
 bool SwingEngine<Record>::extendDown(bool restartResetsStart) {
-    const double L = low(cur_);
+    const double L = currentLow();
     if (down_.count > 0 && down_.extreme >= L) {
         addOne(down_.count);
     } else if (down_.count == 0) {
@@ -86,14 +86,14 @@ bool SwingEngine<Record>::extendDown(bool restartResetsStart) {
 // Start a leg on the current bar (used where its count is 0).
 template <class Record>
 bool SwingEngine<Record>::startUp() {
-    up_ = Leg{1, 0, high(cur_)};
+    up_ = Leg{1, 0, currentHigh()};
     lastLeg_ = 1;
     return confirmHigh();
 }
 
 template <class Record>
 bool SwingEngine<Record>::startDown() {
-    down_ = Leg{1, 0, low(cur_)};
+    down_ = Leg{1, 0, currentLow()};
     lastLeg_ = -1;
     return confirmLow();
 }

@@ -21,9 +21,9 @@ bool SwingEngine<Record>::confirmHigh() {
     // is a rising inside bar; on the current bar when it is an outside bar
     // closing down; otherwise on the bar after the low pivot.
     std::int32_t s;
-    if (code(committed_.low.position) == 3 && code(cur) != 4) {
+    if (code(committed_.low.position) == 3 && currentCode() != 4) {
         s = committed_.low.position;
-    } else if (code(cur) == -3) {
+    } else if (currentCode() == -3) {
         s = cur;
     } else {
         s = committed_.low.position + 1;
@@ -41,7 +41,7 @@ bool SwingEngine<Record>::confirmHigh() {
         // before is withdrawn - unless an outside bar closing up has just
         // placed the low here too.
         event_.deleteLast = true;
-        if (code(cur) == 3 && working_.low.position == cur) event_.deleteLast = false;
+        if (currentCode() == 3 && working_.low.position == cur) event_.deleteLast = false;
     } else if (hi.position == lo.position && !bar(hi.position).highFirst && working_.low.position != cur) {
         event_.deleteLast = true;
     }
@@ -52,7 +52,7 @@ template <class Record>
 bool SwingEngine<Record>::confirmLow() {
     if (down_.count < swingBars_ || down_.count <= down_.countAtStart) return false;
     const std::int32_t cur = cur_;
-    const std::int32_t curCode = code(cur);
+    const std::int32_t curCode = currentCode();
     // The search starts on the high pivot's bar when that bar was an outside
     // bar closing down (its low came after its high), unless the current bar
     // is an inside bar or an outside bar closing down; on the current bar

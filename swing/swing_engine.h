@@ -106,6 +106,10 @@ private:
     double high(std::int32_t position) const { return static_cast<double>(bar(position).high); }
     double low(std::int32_t position) const { return static_cast<double>(bar(position).low); }
     std::int32_t code(std::int32_t position) const { return bar(position).barCode; }
+    // The record computed (at cur_), found once per computation.
+    double currentHigh() const { return static_cast<double>(current_->high); }
+    double currentLow() const { return static_cast<double>(current_->low); }
+    std::int32_t currentCode() const { return current_->barCode; }
 
     // Counts never wrap, however often a bar is computed again.
     static void addOne(std::int32_t& count) {
@@ -126,7 +130,8 @@ private:
     SwingEvent event_;
 
     // ---- State of one computation.
-    std::int32_t cur_ = 0;  // the position computed
+    std::int32_t cur_ = 0;          // the position computed
+    Record* current_ = nullptr;     // its record
     Pivots working_;        // taken from the committed pivots, changed by the steps, committed at the end
 
     // ---- What the two pivot searches have already seen of the series.
@@ -148,9 +153,12 @@ SwingEvent SwingEngine<Record>::compute(std::int32_t position) {
         return none;
     }
     cur_ = position;
+    current_ = &bar(position);
     event_.eventFound = false;
     event_.deleteLast = false;
-    const std::int32_t c = classify(position);
+    const Record& previous = bar(position - 1);
+    const std::int32_t c =
+        classifyBar(options_.variant, *current_, previous, previous.barCode, lastLeg_, swingBars_);
     if (options_.clearDistances) {
         event_.startBar = 0;
         event_.endBar = 0;
@@ -160,7 +168,7 @@ SwingEvent SwingEngine<Record>::compute(std::int32_t position) {
     up_.countAtStart = up_.count;
     down_.countAtStart = down_.count;
     working_ = committed_;
-    bar(position).barCode = c;
+    current_->barCode = c;
     std::int32_t e = legStep(c);
     if (committed_.high.position != 0 && committed_.low.position != 0) e = equalPriceRule(extensionRule(e));
     publish(e);

@@ -47,6 +47,11 @@ constexpr std::size_t kBars = 100000;
 // legs turn, not in how far any scan reaches, so a bounded scan stays well
 // inside; one that runs back to the odd price exceeds it a thousandfold.
 constexpr double kFactor = 2.0;
+// And by how many records per bar besides: a series that reads a handful of
+// records per bar can read twice that where its legs turn differently, which
+// says nothing of a scan's reach; a scan back to the odd price adds tens of
+// thousands.
+constexpr double kSlack = 8.0;
 
 // ---- Driving a measuring build.
 
@@ -124,10 +129,10 @@ TEST_P(BoundedScans, OddPriceLeavesWorkPerBarBounded) {
         const Layout l = layout(shape, place);
         const std::vector<PriceBar> clean = unspoiled(shape, l, kBars);
         const double plain = lib.readsPerBar(clean);
-        EXPECT_LE(plain, kFactor * walk) << shape.name << " without an odd price, " << placeName(place)
+        EXPECT_LE(plain, kFactor * walk + kSlack) << shape.name << " without an odd price, " << placeName(place)
                                           << " layout: records read per bar against " << walk
                                           << " on a random walk";
-        const double bound = kFactor * std::max(plain, walk);
+        const double bound = kFactor * std::max(plain, walk) + kSlack;
         for (std::size_t o = 0; o < std::size(kOddities); ++o) {
             const Oddity& odd = kOddities[o];
             const Field field = fields[(p + o) % std::size(fields)];
@@ -145,7 +150,7 @@ TEST_P(BoundedScans, OddPriceLeavesWorkPerBarBounded) {
         const Oddity& odd = kOddities[p % std::size(kOddities)];
         std::vector<PriceBar> bars = clean;
         spoil(bars[l.odd], Field::Bar, odd.value);
-        EXPECT_LE(lib.readsPerBar(bars, Feed::Forming), kFactor * formingPlain)
+        EXPECT_LE(lib.readsPerBar(bars, Feed::Forming), kFactor * formingPlain + kSlack)
             << shape.name << " formed in two updates per bar, with a " << odd.name << " bar " << placeName(place)
             << " (bar " << l.odd + 1 << "): records read per bar against " << formingPlain << " without it";
     }
