@@ -15,6 +15,6 @@ for name in $names; do
     out=$(valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null \
         "$bench" --benchmark_filter="^${name}\$" --benchmark_min_time=0.000001 --benchmark_color=false 2>&1)
     collected=$(printf '%s\n' "$out" | sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
-    iterations=$(printf '%s\n' "$out" | awk -v n="$name" '$1 == n { print $(NF-2) }' | head -n1)
+    iterations=$(awk -v n="$name" '$1 == n && !found { print $(NF-2); found = 1 }' <<<"$out")
     printf '%-32s %10.1f instructions per bar\n' "$name" "$(echo "$collected / ($bars * ${iterations:-1})" | bc -l)"
 done
