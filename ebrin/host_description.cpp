@@ -21,6 +21,8 @@ const LibraryDescription& ebrin() {
             .alternativeParams("8,10")
             // 1 when computed, 0 in warm-up, -1 for a bar with no record.
             .calcResults({1, 0, -1})
+            // A price that is not above 0 or not a number is replaced by 2^-126.
+            .takesNonFinitePrices()
             .calcReports(CalcReports::Readiness);
     return d;
 }

@@ -139,6 +139,16 @@ std::int32_t data(void* fn, const PriceBar& b, std::int32_t barNumber, std::int3
     }
 }
 
+// The prices DATA takes, in order, as the host names them.
+template <class F>
+std::vector<const char*> dataPrices() {
+    if constexpr (takes<F, float, float, float, float, std::int32_t, std::int32_t>) {
+        return {"open", "high", "low", "close"};
+    } else {
+        return {"high", "low", "close"};
+    }
+}
+
 template <class F>
 std::int32_t calc(void* fn, std::int32_t barNumber, std::int32_t id) {
     static_assert(returns<F, std::int32_t> && takes<F, std::int32_t, std::int32_t>,

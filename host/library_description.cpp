@@ -102,6 +102,11 @@ Describe& Describe::repeatedCalc(RepeatedCalc what) {
     return *this;
 }
 
+Describe& Describe::takesNonFinitePrices() {
+    d_.takesNonFinitePrices = true;
+    return *this;
+}
+
 Describe::operator LibraryDescription() const {
     if (d_.init.call == nullptr || d_.data.call == nullptr || d_.calc.call == nullptr) {
         throw HostError(d_.name + " description: INIT, DATA and CALC must all be described");

@@ -93,6 +93,11 @@ struct LibraryDescription {
     std::size_t idArgument = 0;  // where INIT takes the identifier among its arguments
     BoundExport<InitCall> init;
     BoundExport<DataCall> data;
+    std::vector<std::string> dataPrices;  // the prices DATA takes, in order: "open", "high", "low", "close"
+    // Whether the library defines what a not-a-number or infinite price does
+    // (a price that is not above 0 is replaced); elsewhere such a price is
+    // outside the protocol and flows into the stored values.
+    bool takesNonFinitePrices = false;
     BoundExport<CalcCall> calc;
     std::vector<Getter> getters;  // in export order
     std::string defaultMultipliers;  // for the bar-and-multiplier getters; empty otherwise
@@ -123,6 +128,8 @@ public:
     template <class F>
     Describe& data(Export<F> e) {
         d_.data = {bound(e.name, "DATA"), &exportcall::data<F>};
+        const std::vector<const char*> prices = exportcall::dataPrices<F>();
+        d_.dataPrices.assign(prices.begin(), prices.end());
         return *this;
     }
     template <class F>
@@ -143,6 +150,7 @@ public:
     Describe& calcResults(std::vector<std::int32_t> results);
     Describe& calcReports(CalcReports what);
     Describe& repeatedCalc(RepeatedCalc what);
+    Describe& takesNonFinitePrices();
 
     // The finished description; throws HostError when INIT, DATA, CALC or
     // CALC's documented results are missing.

@@ -13,6 +13,7 @@
 #endif
 
 #include "host/bound_library.h"
+#include "host/description_json.h"
 #include "host/host_error.h"
 #include "host/library_description.h"
 #include "host/module.h"
@@ -34,7 +35,8 @@ const char* kUsage =
     "  --forming N         feed every bar from bar 2 on N times as it forms, with CALC\n"
     "                      after each update (bar 1 arrives complete, as on a chart)\n"
     "  --lib PATH          library file to load (default: the one beside this program)\n"
-    "  --describe          print the library's parameters and getters and stop\n";
+    "  --describe          print the library's parameters and getters and stop\n"
+    "  --json              with --describe: as JSON (hostsim --describe --json: every library)\n";
 
 std::string sampleFile() {
     const std::string name = "data/sample-daily.csv";
@@ -94,6 +96,10 @@ int run(int argc, char** argv) {
         std::cerr << kUsage;
         return argc < 2 ? 2 : 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--describe") == 0 && std::strcmp(argv[2], "--json") == 0) {
+        std::cout << host::describeJson(host::allLibraries());
+        return 0;
+    }
     const std::string name = argv[1];
     const host::LibraryDescription* desc = host::findLibrary(name);
     if (desc == nullptr) {
@@ -107,6 +113,7 @@ int run(int argc, char** argv) {
     std::string multipliers = desc->defaultMultipliers;
     int forming = 1;
     bool describeOnly = false;
+    bool json = false;
     for (int a = 2; a < argc; ++a) {
         const std::string opt = argv[a];
         auto value = [&]() -> std::string {
@@ -123,10 +130,12 @@ int run(int argc, char** argv) {
             forming = host::parseValue(v, host::ParamType::Int, "--forming").i;
             if (forming < 1) throw host::HostError("--forming must be at least 1");
         } else if (opt == "--describe") describeOnly = true;
+        else if (opt == "--json") json = true;
         else throw host::HostError("unknown option " + opt + "\n" + kUsage);
     }
     if (describeOnly) {
-        describe(*desc);
+        if (json) std::cout << host::describeJson({desc});
+        else describe(*desc);
         return 0;
     }
 

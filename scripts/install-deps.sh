@@ -3,19 +3,21 @@
 # Installs the Debian packages the build needs: "native" for the Linux
 # libraries and the host simulator, "fuzz" for the fuzz targets (clang 14 and
 # its sanitizer and libFuzzer runtimes, llvm-symbolizer for readable
-# reports), "all" adds the tests, the benchmarks, the mingw-w64 cross
-# compilers for both Windows targets, 64- and 32-bit Wine and the fuzz build.
+# reports), "all" adds the tests (numpy, pandas and pytest for the Python
+# package's), the benchmarks, the mingw-w64 cross compilers for both Windows
+# targets, 64- and 32-bit Wine and the fuzz build. The JSON writer of the
+# host simulator's descriptions (nlohmann-json3-dev) is part of "native".
 # As root it installs what is missing with apt-get; otherwise it names what to
 # install and fails.
 set -euo pipefail
 what=${1:-all}
 
-packages=(cmake make g++)
+packages=(cmake make g++ nlohmann-json3-dev)
 if [ "$what" = fuzz ] || [ "$what" = all ]; then
   packages+=(clang-14 clang libclang-rt-14-dev llvm)
 fi
 if [ "$what" = all ]; then
-  packages+=(libgtest-dev libbenchmark-dev
+  packages+=(libgtest-dev libbenchmark-dev python3-numpy python3-pandas python3-pytest
              g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
              wine wine64 wine32:i386)
 fi

@@ -24,6 +24,8 @@ const LibraryDescription& yolta() {
             .nothingComputed(0)
             // The permission code; 0 in warm-up.
             .calcResults({1, -1, 2, -2, 0})
+            // A price that is not above 0 or not a number is replaced by 2^-126.
+            .takesNonFinitePrices()
             .calcReports(CalcReports::Prices);
     return d;
 }
