@@ -1,0 +1,154 @@
+// The C interface of batch_runner.h over hostcore: the description, the
+// loading and binding, the column naming and the bar loop are the host
+// simulator's own (host/simulation.h); this file only converts arrays and
+// keeps every failure on its side of the interface.
+#include "batch/batch_runner.h"
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "host/bound_library.h"
+#include "host/host_error.h"
+#include "host/library_description.h"
+#include "host/simulation.h"
+#include "host/text.h"
+
+namespace {
+
+void writeMessage(const std::string& message, char* error, std::size_t errorSize) {
+    if (error == nullptr || errorSize == 0) return;
+    const std::size_t n = message.size() < errorSize - 1 ? message.size() : errorSize - 1;
+    std::memcpy(error, message.data(), n);
+    error[n] = '\0';
+}
+
+// Runs `body`, turning every exception into SUITE_BATCH_FAILED and its message.
+template <class Body>
+int guarded(char* error, std::size_t errorSize, Body body) {
+    try {
+        body();
+        writeMessage("", error, errorSize);
+        return SUITE_BATCH_OK;
+    } catch (const std::bad_alloc&) {
+        writeMessage("out of memory", error, errorSize);
+    } catch (const std::exception& e) {
+        writeMessage(e.what(), error, errorSize);
+    } catch (...) {
+        writeMessage("unknown failure", error, errorSize);
+    }
+    return SUITE_BATCH_FAILED;
+}
+
+const host::LibraryDescription& library(const char* name) {
+    if (name == nullptr) throw host::HostError("no library named");
+    const host::LibraryDescription* desc = host::findLibrary(name);
+    if (desc == nullptr) throw host::HostError(std::string("unknown library '") + name + "'");
+    return *desc;
+}
+
+host::SimulationOptions options(std::size_t instances, const char* multipliers) {
+    if (instances == 0) throw host::HostError("no instance to run");
+    host::SimulationOptions o;
+    o.instances.resize(instances);
+    if (multipliers != nullptr && *multipliers != '\0') o.multipliers = host::splitCommas(multipliers);
+    return o;
+}
+
+host::Value parameter(const host::Param& p, double x) {
+    host::Value v;
+    v.type = p.type;
+    switch (p.type) {
+        case host::ParamType::Int:
+        case host::ParamType::Bool:
+            if (!(x >= -2147483648.0 && x <= 2147483647.0) || x != std::floor(x)) {
+                throw host::HostError("parameter " + p.name + " must be an integer within int32");
+            }
+            v.i = static_cast<std::int32_t>(x);
+            break;
+        case host::ParamType::Float: v.f = static_cast<float>(x); break;
+        case host::ParamType::Double: v.d = x; break;
+    }
+    return v;
+}
+
+}  // namespace
+
+extern "C" int suite_batch_columns(const char* name, std::size_t instances, const char* multipliers, char* names,
+                                   std::size_t namesSize, std::int32_t* types, std::size_t capacity,
+                                   std::size_t* count, char* error, std::size_t errorSize) {
+    return guarded(error, errorSize, [&] {
+        const host::LibraryDescription& desc = library(name);
+        const std::vector<host::ResultColumn> columns = host::resultColumns(desc, options(instances, multipliers));
+        std::string text;
+        for (const host::ResultColumn& c : columns) text += (text.empty() ? "" : "\n") + c.name;
+        if (names == nullptr || types == nullptr || count == nullptr) throw host::HostError("no room for the columns");
+        if (text.size() + 1 > namesSize || columns.size() > capacity) {
+            throw host::HostError("the column buffers are too small for " + std::to_string(columns.size()) +
+                                  " columns");
+        }
+        std::memcpy(names, text.c_str(), text.size() + 1);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            types[c] = columns[c].type == host::ResultType::Float ? SUITE_BATCH_FLOAT32 : SUITE_BATCH_INT32;
+        }
+        *count = columns.size();
+    });
+}
+
+extern "C" int suite_batch_run(const char* name, const char* path, std::size_t instances, const double* params,
+                               std::size_t paramCount, const char* multipliers, std::int32_t forming,
+                               const float* open, const float* high, const float* low, const float* close,
+                               std::size_t bars, void* const* columns, std::size_t columnCount, char* error,
+                               std::size_t errorSize) {
+    return guarded(error, errorSize, [&] {
+        const host::LibraryDescription& desc = library(name);
+        if (path == nullptr) throw host::HostError("no library file named");
+        host::SimulationOptions o = options(instances, multipliers);
+        o.formingSteps = forming;
+        const std::size_t perInstance = desc.params.size();
+        if (paramCount != instances * perInstance) {
+            throw host::HostError(desc.name + " takes " + std::to_string(perInstance) + " parameters per instance, " +
+                                  std::to_string(paramCount) + " given for " + std::to_string(instances));
+        }
+        if (perInstance > 0 && params == nullptr) throw host::HostError("no parameters given");
+        for (std::size_t k = 0; k < instances; ++k) {
+            for (std::size_t p = 0; p < perInstance; ++p) {
+                o.instances[k].push_back(parameter(desc.params[p], params[k * perInstance + p]));
+            }
+        }
+        if (bars > 0 && (open == nullptr || high == nullptr || low == nullptr || close == nullptr)) {
+            throw host::HostError("no prices given");
+        }
+        const std::vector<host::ResultColumn> expected = host::resultColumns(desc, o);
+        if (columnCount != expected.size() || (columnCount > 0 && columns == nullptr)) {
+            throw host::HostError("a run of " + desc.name + " gives " + std::to_string(expected.size()) +
+                                  " columns, " + std::to_string(columnCount) + " given");
+        }
+        for (std::size_t c = 0; c < columnCount; ++c) {
+            if (bars > 0 && columns[c] == nullptr) throw host::HostError("column " + expected[c].name + " has no array");
+        }
+
+        std::vector<host::PriceBar> series(bars);
+        for (std::size_t b = 0; b < bars; ++b) series[b] = {open[b], high[b], low[b], close[b]};
+
+        const host::BoundLibrary bound(desc, path);
+        const host::SimulationResult result = host::run(bound, series, o);
+        // Restarting each instance lets go of its bars while the library
+        // stays loaded (by another user in the same process).
+        for (std::size_t k = 0; k < instances; ++k) {
+            bound.init(host::defaultParams(desc), static_cast<std::int32_t>(k + 1));
+        }
+
+        for (std::size_t c = 0; c < columnCount; ++c) {
+            if (result.columns[c].type == host::ResultType::Float) {
+                float* out = static_cast<float*>(columns[c]);
+                for (std::size_t b = 0; b < bars; ++b) out[b] = result.at(b, c).f;
+            } else {
+                std::int32_t* out = static_cast<std::int32_t*>(columns[c]);
+                for (std::size_t b = 0; b < bars; ++b) out[b] = result.at(b, c).i;
+            }
+        }
+    });
+}
