@@ -8,6 +8,7 @@ of all Python threads (streaming and batch alike) one after the other.
 """
 
 import ctypes
+import itertools
 import json
 import os
 import sys
@@ -120,15 +121,14 @@ class Library:
             _bind(module, g["export"], _C_TYPES[g["result"]],
                   [ctypes.c_int32] if g["args"] == ["id"] else [ctypes.c_int32, ctypes.c_float, ctypes.c_int32])
             for g in desc["getters"])
-        self._next_id = -1
+        self._new_ids = itertools.count(-1, -1)
         self._free_ids = []
 
     def take_id(self):
-        if self._free_ids:
+        try:
             return self._free_ids.pop()
-        ident = self._next_id
-        self._next_id -= 1
-        return ident
+        except IndexError:
+            return next(self._new_ids)
 
     def give_back(self, ident):
         self._free_ids.append(ident)

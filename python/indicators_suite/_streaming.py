@@ -41,13 +41,20 @@ class Instance:
     def update(self, bar, *prices):
         """DATA: stores the bar's prices (the library's DATA prices, in order)
         under its bar number; returns DATA's result."""
+        if type(bar) is not int or not _values.INT32_MIN <= bar <= _values.INT32_MAX:
+            bar = _values.integer(bar, "bar")
+        # Plain finite floats (what a script mostly passes) go straight on.
+        if len(prices) != len(self._price_names) or not self._finite or not all(
+                type(p) is float and -_values.FLOAT32_OVERFLOW < p < _values.FLOAT32_OVERFLOW for p in prices):
+            prices = self._checked(prices)
+        return self._data(*prices, bar, self._id)
+
+    def _checked(self, prices):
         names = self._price_names
         if len(prices) != len(names):
             raise TypeError(f"update takes the bar and {len(names)} prices ({', '.join(names)}), "
                             f"{len(prices)} given")
-        bar = _values.integer(bar, "bar")
-        checked = [_values.price(p, n, self._finite) for p, n in zip(prices, names)]
-        return self._data(*checked, bar, self._id)
+        return [_values.price(p, n, self._finite) for p, n in zip(prices, names)]
 
     def calc(self, bar):
         """CALC: computes for the bar; returns CALC's result."""
