@@ -31,9 +31,10 @@ def _price_array(frame, label, finite):
     column = frame[label]
     if not pd.api.types.is_numeric_dtype(column) or pd.api.types.is_bool_dtype(column):
         raise TypeError(f"column {label!r} must hold numbers, not {column.dtype}")
-    # Rounded once to float32 (a float32 column is taken as it is).
-    values = np.ascontiguousarray(column.to_numpy(dtype=np.float64 if column.dtype != np.float32 else np.float32),
-                                  dtype=np.float32)
+    # Rounded once to float32 (a float32 column is taken as it is); a missing
+    # value is not a number.
+    wide = np.float32 if column.dtype == np.float32 else np.float64
+    values = np.ascontiguousarray(column.to_numpy(dtype=wide, na_value=np.nan), dtype=np.float32)
     if finite:
         bad = ~np.isfinite(values)
         if bad.any():

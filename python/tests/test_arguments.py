@@ -88,6 +88,8 @@ BATCHES = [
     (lambda p: suite.gavri(p.assign(Open=p["Date"])), TypeError, "'Open' must hold numbers"),
     (lambda p: suite.gavri(_with(p, "Low", 7, NAN)), ValueError, "'Low' at 7 holds nan"),
     (lambda p: suite.zorvi(_with(p, "High", 0, INF)), ValueError, "'High' at 0 holds inf"),
+    (lambda p: suite.talvo(p.astype({"Close": "Float64"}).pipe(_with, "Close", 3, pd.NA)), ValueError,
+     "'Close' at 3 holds <NA>"),
     (lambda p: suite.gavri(p, swingBars=2.5), TypeError, "swingBars must be an integer"),
     (lambda p: suite.gavri(p, forming=0), ValueError, "forming = 0"),
     (lambda p: suite.gavri(p, forming="2"), TypeError, "forming must be an integer"),
