@@ -114,11 +114,11 @@ std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, st
     // results and 0 as they are: the values are added as they stand.
     double sumK = 0.0;
     double sumD = 0.0;
-    for (std::int64_t p = position; p > position - s.window(); --p) {
-        const Record& q = record(p);
-        sumK += q.smoothK;
-        sumD += q.smoothD;
-    }
+    series.forEachBackward(static_cast<std::size_t>(position + 1 - s.window()), static_cast<std::size_t>(position + 1),
+                           [&](const Record& q) {
+                               sumK += q.smoothK;
+                               sumD += q.smoothD;
+                           });
     const double t = static_cast<double>(s.window());
     return Averages{sumK / t, sumD / t};
 }
