@@ -156,8 +156,10 @@ std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, st
     if (s.lookback() <= kLongestScannedLookback) return stretchedStochastic(series, position, s);
     return detail::stretchedStochastic(series, position, s, [&](std::int64_t newest, double& lowest, double& highest) {
         carried.settle(series, newest - s.lookback() + 1, newest);
-        if (carried.hasLow() && carried.lowest() < lowest) lowest = carried.lowest();
-        if (carried.hasHigh() && carried.highest() > highest) highest = carried.highest();
+        const double settledLow = carried.lowest();
+        const double settledHigh = carried.highest();
+        if (settledLow < lowest) lowest = settledLow;
+        if (settledHigh > highest) highest = settledHigh;
         const Record& q = series[static_cast<std::size_t>(newest)];
         if (q.low < lowest) lowest = q.low;
         if (q.high > highest) highest = q.high;

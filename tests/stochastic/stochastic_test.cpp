@@ -328,8 +328,8 @@ TEST(StretchedStochastic, CarriedExtremesEqualTheScan) {
     const carried::Chart skipsAndRestarts{4, 5, 3, 3000, 2000};
     // The libraries' own parameter sets, the shortest lookbacks, a window
     // shorter than 2S, the longest scanned lookback and the shortest carried
-    // ones, and a lookback of 2000 records (on the shapes that fill a queue
-    // with candidates).
+    // ones, and a lookback of 2000 records (blocks of 1999, on the shapes
+    // whose extremes sit at either end of the window).
     static_assert(stochastic::kLongestScannedLookback == 32, "the stretches below straddle the longest scan");
     const std::vector<Stretch> usual = {{3, 5}, {8, 10}, {1, 1}, {1, 2}, {2, 7}, {20, 3}, {4, 8}, {11, 3}, {3, 11}};
     const std::vector<Stretch> longLookback = {{50, 40}};
