@@ -11,7 +11,7 @@ std::int32_t Ebrin::calc(std::int32_t n) {
     if (!series.holds(position)) return -1;
     const stochastic::Stretch stretch(stride, strideCount);
     if (stretch.warmingUp(position)) return 0;
-    const auto averages = stochastic::stretchedStochastic(series, position, stretch);
+    const auto averages = stochastic::stretchedStochastic(series, position, stretch, extremes);
     if (!averages) return -1;
     averageK = averages->averageK;
     averageD = averages->averageD;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frame/bar_series.h"
+#include "stochastic/lookback_extremes.h"
 #include "stochastic/perm_data.h"
 
 namespace ebrin {
@@ -37,6 +38,7 @@ private:
     double averageK = 0.0;
     double averageD = 0.0;
     frame::BarSeries<stochastic::PermData> series;
+    stochastic::LookbackExtremes extremes;  // of the series' lookback, carried between computations
     const std::int32_t strideCount;
     const std::int32_t stride;
 };

@@ -40,8 +40,8 @@
 
 // A build for measuring work (never a deliverable) counts every record read
 // through the series: records are reached only through at(), last(),
-// operator[] and forEach(), so the count is the number of records the
-// computations visited.
+// operator[], forEach() and forEachBackward(), so the count is the number of
+// records the computations visited.
 #ifdef SUITE_COUNT_RECORD_READS
 namespace frame {
 extern std::uint64_t recordReads;  // defined once by the measuring build
@@ -168,6 +168,21 @@ public:
             }
             for (; n != 0; --n, ++r) visit(*r);
             first = stop;
+        }
+    }
+
+    // Calls visit(record) for the records at positions end - 1, end - 2, ...
+    // down to first, newest first, walking each chunk's records in place.
+    // Unchecked, as forEach().
+    template <class Visit>
+    void forEachBackward(std::size_t first, std::size_t end, Visit&& visit) const {
+        while (end > first) {
+            const std::size_t chunkStart = std::max(first, (end - 1) & ~(kChunk - 1));
+            const Record* r = &slot(end - 1);
+            std::size_t n = end - chunkStart;
+            FRAME_COUNT_RECORD_READS(n);
+            for (; n != 0; --n, --r) visit(*r);
+            end = chunkStart;
         }
     }
 

@@ -20,6 +20,7 @@
 
 #include "frame/bar_series.h"
 #include "stochastic/float_range_clamp.h"
+#include "stochastic/lookback_extremes.h"
 #include "stochastic/perm_data.h"
 
 namespace stochastic {
@@ -64,13 +65,13 @@ struct Stretch {
     }
 };
 
-// Computes the record at `position` (rawK, smoothK, smoothD, and a
-// non-positive close replaced by 2^-126) and returns the two averages.
-// Returns nothing and changes nothing while the bar is in warm-up or when a
-// record it needs is not stored.
-template <class Record>
+namespace detail {
+
+// The computation, with `extremes(newest, lowest, highest)` widening the
+// current bar's extremes to those of the lookback in the scan's order.
+template <class Record, class Extremes>
 std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, std::int64_t position,
-                                            const Stretch& s) {
+                                            const Stretch& s, Extremes&& extremes) {
     static_assert(std::is_base_of<PermData, Record>::value, "the stretched stochastic runs on PermData records");
     if (s.warmingUp(position)) return std::nullopt;
     if (!s.recordsPresent(series, position)) return std::nullopt;
@@ -78,18 +79,13 @@ std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, st
     auto record = [&](std::int64_t p) -> Record& { return series[static_cast<std::size_t>(p)]; };
 
     // Current prices: a price that is not above 0 (or not a number) starts
-    // the extremes at 2^-126; such a close is replaced in the record.
+    // the extremes at 2^-126; such a close is replaced in the record (after
+    // the extremes, which may fail before anything changed).
     Record& r = record(position);
     double lowest = r.low > 0.0 ? r.low : kFloatMinNormal;
     double highest = r.high > 0.0 ? r.high : kFloatMinNormal;
+    extremes(newest, lowest, highest);
     if (!(r.close > 0.0)) r.close = kFloatMinNormal;
-
-    // Lookback over the L newest records, oldest first.
-    series.forEach(static_cast<std::size_t>(newest - s.lookback() + 1), static_cast<std::size_t>(newest + 1),
-                   [&](const Record& q) {
-                       if (q.low < lowest) lowest = q.low;
-                       if (q.high > highest) highest = q.high;
-                   });
     double range = highest - lowest;
     if (!(range > 0.01)) range = 0.01;
 
@@ -118,13 +114,56 @@ std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, st
     // results and 0 as they are: the values are added as they stand.
     double sumK = 0.0;
     double sumD = 0.0;
-    for (std::int64_t p = position; p > position - s.window(); --p) {
-        const Record& q = record(p);
-        sumK += q.smoothK;
-        sumD += q.smoothD;
-    }
+    series.forEachBackward(static_cast<std::size_t>(position + 1 - s.window()), static_cast<std::size_t>(position + 1),
+                           [&](const Record& q) {
+                               sumK += q.smoothK;
+                               sumD += q.smoothD;
+                           });
     const double t = static_cast<double>(s.window());
     return Averages{sumK / t, sumD / t};
+}
+
+}  // namespace detail
+
+// Computes the record at `position` (rawK, smoothK, smoothD, and a
+// non-positive close replaced by 2^-126) and returns the two averages.
+// Returns nothing and changes nothing while the bar is in warm-up or when a
+// record it needs is not stored. The lookback is scanned, oldest first.
+template <class Record>
+std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, std::int64_t position,
+                                            const Stretch& s) {
+    return detail::stretchedStochastic(series, position, s, [&](std::int64_t newest, double& lowest, double& highest) {
+        series.forEach(static_cast<std::size_t>(newest - s.lookback() + 1), static_cast<std::size_t>(newest + 1),
+                       [&](const Record& q) {
+                           if (q.low < lowest) lowest = q.low;
+                           if (q.high > highest) highest = q.high;
+                       });
+    });
+}
+
+// Lookbacks up to this many records are scanned: a scan of a few records
+// costs less than keeping the carried extremes up to date.
+constexpr std::int64_t kLongestScannedLookback = 32;
+
+// The same with the extremes of a longer lookback carried in `carried` from
+// one computation to the next (lookback_extremes.h): the same results, with
+// constant work per bar for the lookback instead of L. One `carried` serves
+// one series, for as long as it only appends records and overwrites its
+// last one. A failed allocation throws before anything changed.
+template <class Record>
+std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, std::int64_t position,
+                                            const Stretch& s, LookbackExtremes& carried) {
+    if (s.lookback() <= kLongestScannedLookback) return stretchedStochastic(series, position, s);
+    return detail::stretchedStochastic(series, position, s, [&](std::int64_t newest, double& lowest, double& highest) {
+        carried.settle(series, newest - s.lookback() + 1, newest);
+        const double settledLow = carried.lowest();
+        const double settledHigh = carried.highest();
+        if (settledLow < lowest) lowest = settledLow;
+        if (settledHigh > highest) highest = settledHigh;
+        const Record& q = series[static_cast<std::size_t>(newest)];
+        if (q.low < lowest) lowest = q.low;
+        if (q.high > highest) highest = q.high;
+    });
 }
 
 }  // namespace stochastic

@@ -22,7 +22,7 @@ std::int32_t permissionCode(double averageK, double averageD, std::int32_t upper
 std::int32_t Yolta::calc(std::int32_t n) {
     const std::int64_t position = frame::positionOf(n);
     const auto averages =
-        stochastic::stretchedStochastic(series, position, stochastic::Stretch(stride, strideCount));
+        stochastic::stretchedStochastic(series, position, stochastic::Stretch(stride, strideCount), extremes);
     if (!averages) return 0;
     YoltaBar& r = series[static_cast<std::size_t>(position)];
     r.averageK = averages->averageK;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frame/bar_series.h"
+#include "stochastic/lookback_extremes.h"
 #include "stochastic/perm_data.h"
 
 namespace yolta {
@@ -47,6 +48,7 @@ public:
 
 private:
     frame::BarSeries<YoltaBar> series;
+    stochastic::LookbackExtremes extremes;  // of the series' lookback, carried between computations
     const std::int32_t stride;
     const std::int32_t strideCount;
     const std::int32_t upperLevel;

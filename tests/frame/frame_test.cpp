@@ -147,8 +147,8 @@ struct WalkCase {
 class ForEach : public ::testing::TestWithParam<WalkCase> {};
 
 // Window loops walk the records in place, chunk by chunk: every record of
-// the range exactly once, oldest first, wherever the chunk and block
-// boundaries fall.
+// the range exactly once, oldest first (newest first backward), wherever the
+// chunk and block boundaries fall.
 TEST_P(ForEach, VisitsEveryRecordOfTheRangeInOrder) {
     const WalkCase& c = GetParam();
     frame::BarSeries<Record> series;
@@ -157,6 +157,9 @@ TEST_P(ForEach, VisitsEveryRecordOfTheRangeInOrder) {
     series.forEach(c.first, c.end, [&](const Record& r) { seen.push_back(r.bar); });
     ASSERT_EQ(seen.size(), c.end - c.first);
     for (std::size_t k = 0; k < seen.size(); ++k) ASSERT_EQ(seen[k], static_cast<std::int32_t>(c.first + k + 1));
+    std::vector<std::int32_t> backward;
+    series.forEachBackward(c.first, c.end, [&](const Record& r) { backward.push_back(r.bar); });
+    EXPECT_EQ(backward, std::vector<std::int32_t>(seen.rbegin(), seen.rend()));
 }
 
 constexpr std::size_t kChunk = frame::BarSeries<Record>::kChunk;
@@ -167,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"EndsAtAChunkEnd", kChunk - 30, kChunk},
                       WalkCase{"StartsAtAChunkStart", kChunk, kChunk + 30},
                       WalkCase{"AcrossOneBoundary", kChunk - 5, kChunk + 25},
+                      WalkCase{"OneRecordEachSideOfABoundary", kChunk - 1, kChunk + 1},
                       WalkCase{"AcrossBlocks", 100, 2900}, WalkCase{"Everything", 0, 3000}),
     [](const auto& info) { return info.param.name; });
 

@@ -1,15 +1,22 @@
 // The shared stretched stochastic on plain PermData records: the float-range
 // clamp, a hand-worked fixture bar by bar, a table of the computation's
-// deliberate quirks, and bars for which nothing may be read or changed.
+// deliberate quirks, bars for which nothing may be read or changed, and the
+// lookback's carried extremes against the plain scan.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+#include "host/simulation.h"
 #include "stochastic/float_range_clamp.h"
 #include "stochastic/perm_data.h"
+#include "stochastic/lookback_extremes.h"
 #include "stochastic/stretched_stochastic.h"
 #include "tests/support/fixture.h"
 
@@ -255,3 +262,120 @@ TEST(StretchedStochastic, NotANumberNeverEscapesTheSeries) {
 }
 
 }  // namespace
+
+// The lookback's extremes carried between computations against the plain
+// scan: two twin series fed the same chart, one computed each way, must hold
+// the same bits in every record and give the same averages at every
+// computation. The chart forms some bars in steps, computes earlier bars
+// again, skips bar numbers and starts again at bar 1; the series are the
+// benchmark's shapes (the long random walk, monotone, flat, long legs, and
+// falling) and the random walk with odd prices (not a number, infinities,
+// signed zeros, negatives) in every field.
+namespace carried {
+
+using Bars = std::vector<host::PriceBar>;
+
+Bars falling(std::size_t n) { return bench::trend(n, 5000.0, -0.004); }
+
+Bars withOddPrices(Bars bars) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.0f, -0.0f, -3.0f, 1e-42f};
+    std::mt19937 rng(11);
+    for (auto& b : bars) {
+        if (rng() % 16 != 0) continue;
+        float* fields[] = {&b.high, &b.low, &b.close};
+        *fields[rng() % 3] = odd[rng() % 7];
+    }
+    return bars;
+}
+
+struct Chart {
+    std::uint32_t seed;
+    unsigned formEvery, recomputeEvery, skipEvery, restartEvery;
+};
+
+template <class Compute>
+void feed(const Bars& bars, const Chart& chart, Compute&& compute) {
+    std::mt19937 rng(chart.seed);
+    const auto every = [&](unsigned n) { return n != 0 && rng() % n == 0; };
+    std::int32_t number = 0;
+    for (const host::PriceBar& b : bars) {
+        number = every(chart.restartEvery) ? 1 : number + (every(chart.skipEvery) ? 2 : 1);
+        const int steps = every(chart.formEvery) ? 3 : 1;
+        for (int k = 1; k <= steps; ++k) {
+            const host::PriceBar p = host::formingBar(b, k, steps);
+            compute(PermData(p.high, p.low, p.close, number), number);
+        }
+        if (every(chart.recomputeEvery)) compute(std::nullopt, number - 1 - static_cast<std::int32_t>(rng() % 20));
+    }
+}
+
+}  // namespace carried
+
+TEST(StretchedStochastic, CarriedExtremesEqualTheScan) {
+    using carried::Bars;
+    struct Case {
+        const char* series;
+        Bars bars;
+        carried::Chart chart;
+        std::vector<Stretch> stretches;
+    };
+    const carried::Chart inOrder{1, 0, 0, 0, 0};
+    const carried::Chart chart{2, 5, 7, 0, 0};
+    // After a skipped bar number CALC of the newest bar number finds no
+    // record, and after a restart CALC(n) names the n-th record again: few
+    // computations run at the newest record until the next restart.
+    const carried::Chart skipsAndRestarts{4, 5, 3, 3000, 2000};
+    // The libraries' own parameter sets, the shortest lookbacks, a window
+    // shorter than 2S, the longest scanned lookback and the shortest carried
+    // ones, and a lookback of 2000 records (blocks of 1999, on the shapes
+    // whose extremes sit at either end of the window).
+    static_assert(stochastic::kLongestScannedLookback == 32, "the stretches below straddle the longest scan");
+    const std::vector<Stretch> usual = {{3, 5}, {8, 10}, {1, 1}, {1, 2}, {2, 7}, {20, 3}, {4, 8}, {11, 3}, {3, 11}};
+    const std::vector<Stretch> longLookback = {{50, 40}};
+    const std::vector<Case> cases = {
+        {"random walk, in order", bench::randomWalk(2000000), inOrder, {{3, 5}, {8, 10}}},
+        {"random walk, as a chart", bench::randomWalk(200000, 3), chart, usual},
+        {"random walk, skips and restarts", bench::randomWalk(200000, 4), skipsAndRestarts, usual},
+        {"monotone", bench::monotone(100000), chart, usual},
+        {"falling", carried::falling(100000), chart, usual},
+        {"flat", bench::flat(100000), chart, usual},
+        {"long legs", bench::legsOf5000(100000), chart, usual},
+        {"odd prices", carried::withOddPrices(bench::randomWalk(200000, 5)), chart, usual},
+        {"odd prices, skips and restarts", carried::withOddPrices(bench::randomWalk(100000, 6)), skipsAndRestarts, usual},
+        {"odd prices, in order", carried::withOddPrices(bench::randomWalk(200000, 9)), inOrder, usual},
+        {"monotone, long lookback", bench::monotone(20000), chart, longLookback},
+        {"falling, long lookback", carried::falling(20000), inOrder, longLookback},
+        {"long legs, long lookback", bench::legsOf5000(20000), chart, longLookback},
+    };
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Case& c : cases) {
+        for (const Stretch& stretch : c.stretches) {
+            SCOPED_TRACE(std::string(c.series) + ", " + std::to_string(stretch.stride) + "x" +
+                         std::to_string(stretch.count));
+            Series scanned, kept;
+            stochastic::LookbackExtremes extremes;
+            std::size_t computed = 0;
+            carried::feed(c.bars, c.chart, [&](const std::optional<PermData>& fresh, std::int32_t n) {
+                if (fresh) {
+                    scanned.store(*fresh);
+                    kept.store(*fresh);
+                }
+                const std::int64_t p = frame::positionOf(n);
+                const auto a = stochastic::stretchedStochastic(scanned, p, stretch);
+                const auto b = stochastic::stretchedStochastic(kept, p, stretch, extremes);
+                ASSERT_EQ(a.has_value(), b.has_value()) << "bar " << n;
+                if (!a) return;
+                ++computed;
+                const PermData& x = scanned[static_cast<std::size_t>(p)];
+                const PermData& y = kept[static_cast<std::size_t>(p)];
+                ASSERT_TRUE(same(a->averageK, b->averageK) && same(a->averageD, b->averageD) &&
+                            same(x.rawK, y.rawK) && same(x.smoothK, y.smoothK) && same(x.smoothD, y.smoothD) &&
+                            same(x.close, y.close))
+                    << "bar " << n << " at position " << p;
+            });
+            if (HasFatalFailure()) return;
+            EXPECT_GT(computed, c.bars.size() / 10);
+        }
+    }
+}
