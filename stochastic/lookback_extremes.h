@@ -49,11 +49,13 @@ public:
     // Allocates when the width changes; on failure it throws and the
     // extreme holds nothing.
     void restart(std::size_t width, std::int64_t blockStart) {
-        if (width != head_.size()) {
-            head_.clear();
-            tails_.clear();
-            head_.resize(width);
-            tails_.resize(width);
+        if (width != head_.size() || width != tails_.size()) {
+            // Both arrays are made before either is kept, so a failure
+            // leaves the old (wrong-width) pair, made again next time.
+            std::vector<double> head(width);
+            std::vector<double> tails(width);
+            head_.swap(head);
+            tails_.swap(tails);
         }
         blockStart_ = blockStart;
         filled_ = 0;

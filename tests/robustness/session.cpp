@@ -70,8 +70,11 @@ std::vector<Call> chartSession(std::int32_t bars) {
                          (b == 1 ? "DATA restarting the series at bar 1" : "DATA appending") + at));
         s.push_back(calc(b, "CALC" + at));
     }
+    // The second parameter set runs past its warm-up, so a library whose
+    // computation keeps state beside the series (the stretched stochastic's
+    // carried extremes of a long lookback) meets failures there too.
     s.push_back(init(true, "INIT of a registered identifier with bars"));
-    for (std::int32_t b = 1; b <= 5; ++b) {
+    for (std::int32_t b = 1; b <= 100; ++b) {
         const std::string at = " of bar " + std::to_string(b) + " after the second INIT";
         s.push_back(data(b, sample[static_cast<std::size_t>(b - 1)], "DATA appending" + at));
         s.push_back(calc(b, "CALC" + at));
