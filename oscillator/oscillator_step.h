@@ -27,6 +27,7 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "frame/bar_series.h"
 #include "frame/float_log.h"
@@ -288,6 +289,135 @@ Moves largestMoves(const LengthRange& lengths, float high, float low, Stored&& s
     return {up.settle(), down.settle()};
 }
 
+// The candidates of largestMoves carried from one bar to the next.
+//
+// The lows that are lower than every low after them in the window (and the
+// highs higher than every high after them) are the positions a sliding
+// minimum (maximum) keeps: a new position at the window's near end removes
+// every kept one whose low is not lower than its own, a position that falls
+// out of the far end leaves. Kept across bars, the candidates cost a few
+// steps per bar instead of a look at every length; they are offered to the
+// search in the same order as by largestMoves (shortest length first), so
+// the result is the same. Only records whose prices can no longer change are
+// kept: every record before the series' last one (the last may still be
+// overwritten by a forming bar). A window that does not follow on from the
+// one before (a bar computed again, an earlier bar, a shifted series) starts
+// the candidates afresh; a window holding a price that is no positive finite
+// number is searched by largestMoves, which takes the plain computation.
+class StrengthCandidates {
+public:
+    template <class Record>
+    Moves moves(const frame::BarSeries<Record>& series, std::int64_t w, const LengthRange& lengths, float high,
+                float low) {
+        const auto stored = [&](std::int64_t length) -> const Record& {
+            return series[static_cast<std::size_t>(w - length)];
+        };
+        constexpr float kInfinity = std::numeric_limits<float>::infinity();
+        const std::int64_t nearest = w - lengths.first;
+        const std::int64_t farthest = w - lengths.last;
+        if (lengths.first > lengths.last || !(high > 0.0f && high < kInfinity) || !(low > 0.0f && low < kInfinity) ||
+            nearest + 1 >= static_cast<std::int64_t>(series.size())) {
+            return largestMoves(lengths, high, low, stored);
+        }
+        advance(series, farthest, nearest);
+        if (lastOdd_ >= farthest) return largestMoves(lengths, high, low, stored);
+        const LengthRoots roots;
+        MaximumMove up(roots);
+        MaximumMove down(roots);
+        for (std::size_t i = lows_.size(); i-- > 0;) up.offer(w - lows_[i].position, high / lows_[i].price);
+        for (std::size_t i = highs_.size(); i-- > 0;) down.offer(w - highs_[i].position, highs_[i].price / low);
+        return {up.settle(), down.settle()};
+    }
+
+    // Makes room for the candidates of any window of the series as it
+    // stands, so that moves() allocates nothing until the series grows.
+    template <class Record>
+    void makeRoom(const frame::BarSeries<Record>& series, const OscillatorParameters& params) {
+        const LengthRange lengths = lengthRange(params, static_cast<std::int64_t>(series.size()));
+        if (lengths.first > lengths.last) return;
+        const auto count = static_cast<std::size_t>(lengths.last - lengths.first + 1);
+        lows_.reserve(count);
+        highs_.reserve(count);
+    }
+
+private:
+    struct Kept {
+        std::int64_t position;
+        float price;
+    };
+
+    // The kept positions, oldest first, in a ring that grows as needed.
+    class Ring {
+    public:
+        std::size_t size() const { return count_; }
+        const Kept& operator[](std::size_t i) const { return slots_[(head_ + i) & (slots_.size() - 1)]; }
+        const Kept& back() const { return (*this)[count_ - 1]; }
+        void clear() { head_ = count_ = 0; }
+        void popFront() {
+            head_ = (head_ + 1) & (slots_.size() - 1);
+            --count_;
+        }
+        void popBack() { --count_; }
+        void pushBack(const Kept& k) {
+            if (count_ == slots_.size()) grow();
+            slots_[(head_ + count_) & (slots_.size() - 1)] = k;
+            ++count_;
+        }
+        void dropBefore(std::int64_t position) {
+            while (count_ > 0 && (*this)[0].position < position) popFront();
+        }
+        void reserve(std::size_t count) {
+            while (slots_.size() < count) grow();
+        }
+
+    private:
+        // Doubles the room; a failed allocation leaves the ring as it was.
+        void grow() {
+            std::vector<Kept> larger(std::max<std::size_t>(16, slots_.size() * 2));
+            for (std::size_t i = 0; i < count_; ++i) larger[i] = (*this)[i];
+            slots_.swap(larger);
+            head_ = 0;
+        }
+        std::vector<Kept> slots_;
+        std::size_t head_ = 0;
+        std::size_t count_ = 0;
+    };
+
+    // Brings the kept positions to the window farthest ... nearest.
+    template <class Record>
+    void advance(const frame::BarSeries<Record>& series, std::int64_t farthest, std::int64_t nearest) {
+        if (nearest + 1 < next_ || farthest < farthest_ || farthest > next_) {
+            lows_.clear();
+            highs_.clear();
+            next_ = farthest;
+            lastOdd_ = -1;
+        }
+        farthest_ = farthest;
+        lows_.dropBefore(farthest);
+        highs_.dropBefore(farthest);
+        constexpr float kInfinity = std::numeric_limits<float>::infinity();
+        for (; next_ <= nearest; ++next_) {
+            const Record& r = series[static_cast<std::size_t>(next_)];
+            if (!(r.low > 0.0f && r.low < kInfinity) || !(r.high > 0.0f && r.high < kInfinity)) {
+                lastOdd_ = next_;
+                lows_.clear();
+                highs_.clear();
+                continue;
+            }
+            while (lows_.size() > 0 && !(lows_.back().price < r.low)) lows_.popBack();
+            lows_.pushBack({next_, r.low});
+            while (highs_.size() > 0 && !(highs_.back().price > r.high)) highs_.popBack();
+            highs_.pushBack({next_, r.high});
+        }
+    }
+
+    Ring lows_;   // lows below every later low, oldest first
+    Ring highs_;  // highs above every later high, oldest first
+    std::int64_t next_ = 0;      // the next position to take in
+    std::int64_t farthest_ = 0;  // the far end of the last window
+    std::int64_t lastOdd_ = -1;  // the latest position taken in with a price that is no positive finite number
+};
+
 // The number of stored values in the peak-out window of stage n (n >= 68),
 // at most kLongestPeakOutWindow.
 inline constexpr std::size_t kLongestPeakOutWindow = 54;
@@ -327,11 +457,17 @@ bool positionsStored(const frame::BarSeries<Record>& series, const OscillatorPar
 
 }  // namespace detail
 
+// What an instance carries from one step to the next to find its strengths
+// sooner; the results are the same with it and without it.
+using StrengthCandidates = detail::StrengthCandidates;
+
 // One oscillator step. Computes nothing (every result 0.0) for n < 2, and
-// returns no result when a record it would read is not stored.
+// returns no result when a record it would read is not stored. `carried`,
+// when given, is the instance's StrengthCandidates.
 template <OscillatorMode Mode, class Record>
 std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& series,
-                                               const OscillatorParameters& params, const StepPositions& at) {
+                                               const OscillatorParameters& params, const StepPositions& at,
+                                               StrengthCandidates* carried = nullptr) {
     detail::requireFields<Mode, Record>();
     OscillatorResult out;
     const std::int64_t n = at.n;
@@ -370,8 +506,10 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     // bars back, and down from the high L bars back to this bar's low, each
     // over the square root of L. Moves that are not above 0 never count.
     const detail::LengthRange lengths = detail::lengthRange(params, w);
-    const detail::Moves moves = detail::largestMoves(
-        lengths, current.high, current.low, [&](std::int64_t length) -> const Record& { return stored(w - length); });
+    const detail::Moves moves =
+        carried != nullptr ? carried->moves(series, w, lengths, current.high, current.low)
+                           : detail::largestMoves(lengths, current.high, current.low,
+                                                  [&](std::int64_t length) -> const Record& { return stored(w - length); });
     const float up = moves.up;
     const float down = moves.down;
 

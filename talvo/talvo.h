@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame/bar_series.h"
+#include "oscillator/oscillator_step.h"
 #include "swing/swing_engine.h"
 #include "talvo/entry_rules.h"
 #include "talvo/swing_marks.h"
@@ -121,6 +122,7 @@ private:
     SwingMarks marks;
     BuyState previousBuy;       // prevLongBuy1 ... prevShortBuy2
     MomentumAverages momentum;  // rsiAverageUp, rsiAverageDown
+    oscillator::StrengthCandidates strengths;  // the oscillator's, carried from bar to bar
 };
 
 }  // namespace talvo
