@@ -20,7 +20,7 @@ class PositionSet {
 public:
     // Makes p a member or not. Negative positions are never members.
     void assign(std::int64_t p, bool member) {
-        if (p < 0 || contains(p) == member) return;  // most records change nothing
+        if (p < 0) return;
         const std::uint64_t u = static_cast<std::uint64_t>(p);
         if (member) {
             insert(u);
