@@ -478,6 +478,11 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     const Record& current = series[static_cast<std::size_t>(n - 1)];
     const Record& previous = series[static_cast<std::size_t>(at.p1)];
     auto stored = [&](std::int64_t p) -> const Record& { return series[static_cast<std::size_t>(p)]; };
+    // Visits the stored records of positions first ... w - 1, lowest first
+    // (the order of every sum), chunk by chunk.
+    auto window = [&](std::int64_t first, auto&& visit) {
+        series.forEach(static_cast<std::size_t>(first), static_cast<std::size_t>(w), visit);
+    };
 
     // Log return: the quotient in float32, then its logarithm.
     const float r = frame::floatLog(current.close / previous.close);
@@ -488,9 +493,12 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     // (read once, for the mean and the squares).
     std::array<float, 8> returns;
     float sum = r;
-    for (std::size_t i = 0; i < returns.size(); ++i) {
-        returns[i] = stored(w - 8 + static_cast<std::int64_t>(i)).logReturn;
-        sum += returns[i];
+    {
+        std::size_t i = 0;
+        window(w - 8, [&](const Record& record) {
+            returns[i] = record.logReturn;
+            sum += returns[i++];
+        });
     }
     const float mean = sum / 9.0f;
     float squares = (r - mean) * (r - mean);
@@ -516,7 +524,7 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     // Normalised by the 30-bar mean volatility; a mean of exactly 0 (a flat
     // series) repeats the previous bar's stored strengths instead.
     float volatilities = v;
-    for (std::int64_t p = w - 29; p < w; ++p) volatilities += stored(p).volatility;
+    window(w - 29, [&](const Record& record) { volatilities += record.volatility; });
     const float meanVolatility = volatilities / 30.0f;
     float upStrength = previous.upStrength;
     float downStrength = previous.downStrength;
@@ -540,7 +548,7 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     } else {
         if (n < Stages::histogram) return out;
         float oscillators = o;
-        for (std::int64_t p = w - 8; p < w; ++p) oscillators += stored(p).oscillator;
+        window(w - 8, [&](const Record& record) { oscillators += record.oscillator; });
         const float h = o - oscillators / 9.0f;
         a = h >= 0.0f ? h : -h;
         out.histogram.histogram = h;
@@ -555,10 +563,13 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     std::array<float, detail::kLongestPeakOutWindow> absolutes;
     const float count = static_cast<float>(k + 1);
     float total = a;
-    for (std::int64_t i = 0; i < k; ++i) {
-        const float x = detail::storedAbsolute<Mode>(stored(w - k + i));
-        absolutes[static_cast<std::size_t>(i)] = x;
-        total += x;
+    {
+        std::size_t i = 0;
+        window(w - k, [&](const Record& record) {
+            const float x = detail::storedAbsolute<Mode>(record);
+            absolutes[i++] = x;
+            total += x;
+        });
     }
     const float mu = total / count;
     float spread = (a - mu) * (a - mu);
