@@ -204,6 +204,21 @@ Moves plainMoves(const LengthRange& lengths, float high, float low, Stored&& sto
 // always taken exactly.
 class MaximumMove {
 public:
+    // The length's value, ln(quotient) / root, taken into `best` unless the
+    // bound shows that it cannot raise it.
+    static void raise(float& best, float root, float quotient) {
+        constexpr double kMargin = 1.0 + 1.0 / 65536.0;
+        const double x = static_cast<double>(quotient);
+        if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best) * static_cast<double>(root))) return;
+        const float v = frame::floatLog(quotient) / root;
+        if (v > best) best = v;
+    }
+
+    // The bound that ranks a length: (quotient - 1) / root.
+    static double bound(const LengthRoot& root, float quotient) {
+        return (static_cast<double>(quotient) - 1.0) * root.reciprocal;
+    }
+
     explicit MaximumMove(const LengthRoots& roots) : roots_(roots) {}
 
     // A length that may hold the maximum, with its float32 quotient.
@@ -216,7 +231,7 @@ public:
         std::size_t first = 0;
         double firstBound = -std::numeric_limits<double>::infinity();
         for (std::size_t i = 0; i < count_; ++i) {
-            const double b = (static_cast<double>(pending_[i].quotient) - 1.0) * roots_(pending_[i].length).reciprocal;
+            const double b = bound(roots_(pending_[i].length), pending_[i].quotient);
             if (b > firstBound) {
                 firstBound = b;
                 first = i;
@@ -236,14 +251,7 @@ private:
         float quotient;
     };
 
-    void take(const Candidate& c) {
-        constexpr double kMargin = 1.0 + 1.0 / 65536.0;
-        const float root = roots_(c.length).root;
-        const double x = static_cast<double>(c.quotient);
-        if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best_) * static_cast<double>(root))) return;
-        const float v = frame::floatLog(c.quotient) / root;
-        if (v > best_) best_ = v;
-    }
+    void take(const Candidate& c) { raise(best_, roots_(c.length).root, c.quotient); }
 
     static constexpr std::size_t kPending = 32;
     const LengthRoots& roots_;
@@ -322,11 +330,8 @@ public:
         advance(series, farthest, nearest);
         if (lastOdd_ >= farthest) return largestMoves(lengths, high, low, stored);
         const LengthRoots roots;
-        MaximumMove up(roots);
-        MaximumMove down(roots);
-        for (std::size_t i = lows_.size(); i-- > 0;) up.offer(w - lows_[i].position, high / lows_[i].price);
-        for (std::size_t i = highs_.size(); i-- > 0;) down.offer(w - highs_[i].position, highs_[i].price / low);
-        return {up.settle(), down.settle()};
+        return {largest(lows_, w, roots, [high](float kept) { return high / kept; }),
+                largest(highs_, w, roots, [low](float kept) { return kept / low; })};
     }
 
     // Makes room for the candidates of any window of the series as it
@@ -382,6 +387,31 @@ private:
         std::size_t head_ = 0;
         std::size_t count_ = 0;
     };
+
+    // The largest value among the kept candidates, as MaximumMove finds it
+    // (the same maximum whatever the order): the candidate with the largest
+    // bound first, then each other one where its bound lets it raise the
+    // maximum.
+    template <class Quotient>
+    static float largest(const Ring& kept, std::int64_t w, const LengthRoots& roots, Quotient&& quotient) {
+        const std::size_t count = kept.size();
+        if (count == 0) return 0.0f;
+        std::size_t first = 0;
+        double firstBound = -std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < count; ++i) {
+            const double b = MaximumMove::bound(roots(w - kept[i].position), quotient(kept[i].price));
+            if (b > firstBound) {
+                firstBound = b;
+                first = i;
+            }
+        }
+        float best = 0.0f;
+        MaximumMove::raise(best, roots(w - kept[first].position).root, quotient(kept[first].price));
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i != first) MaximumMove::raise(best, roots(w - kept[i].position).root, quotient(kept[i].price));
+        }
+        return best;
+    }
 
     // Brings the kept positions to the window farthest ... nearest.
     template <class Record>
