@@ -48,11 +48,10 @@ Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::
 
     // Lookback over the w records ending with this one, oldest first.
     const std::int64_t w = std::min(lookback, n);
-    for (std::int64_t p = n - w; p <= position; ++p) {
-        const TalvoBar& r = series[static_cast<std::size_t>(p)];
+    series.forEach(static_cast<std::size_t>(n - w), static_cast<std::size_t>(position) + 1, [&](const TalvoBar& r) {
         if (r.low < lowest) lowest = r.low;
         if (r.high > highest) highest = r.high;
-    }
+    });
     double range = highest - lowest;
     if (!(range > 0.01)) range = 0.01;
 
