@@ -32,6 +32,7 @@
 #include "frame/bar_series.h"
 #include "frame/float_log.h"
 #include "oscillator/oscillator_bar.h"
+#include "oscillator/price_ring.h"
 
 namespace oscillator {
 
@@ -346,47 +347,7 @@ public:
     }
 
 private:
-    struct Kept {
-        std::int64_t position;
-        float price;
-    };
-
-    // The kept positions, oldest first, in a ring that grows as needed.
-    class Ring {
-    public:
-        std::size_t size() const { return count_; }
-        const Kept& operator[](std::size_t i) const { return slots_[(head_ + i) & (slots_.size() - 1)]; }
-        const Kept& back() const { return (*this)[count_ - 1]; }
-        void clear() { head_ = count_ = 0; }
-        void popFront() {
-            head_ = (head_ + 1) & (slots_.size() - 1);
-            --count_;
-        }
-        void popBack() { --count_; }
-        void pushBack(const Kept& k) {
-            if (count_ == slots_.size()) grow();
-            slots_[(head_ + count_) & (slots_.size() - 1)] = k;
-            ++count_;
-        }
-        void dropBefore(std::int64_t position) {
-            while (count_ > 0 && (*this)[0].position < position) popFront();
-        }
-        void reserve(std::size_t count) {
-            while (slots_.size() < count) grow();
-        }
-
-    private:
-        // Doubles the room; a failed allocation leaves the ring as it was.
-        void grow() {
-            std::vector<Kept> larger(std::max<std::size_t>(16, slots_.size() * 2));
-            for (std::size_t i = 0; i < count_; ++i) larger[i] = (*this)[i];
-            slots_.swap(larger);
-            head_ = 0;
-        }
-        std::vector<Kept> slots_;
-        std::size_t head_ = 0;
-        std::size_t count_ = 0;
-    };
+    using Ring = PriceRing;
 
     // The largest value among the kept candidates, as MaximumMove finds it
     // (the same maximum whatever the order): the candidate with the largest
@@ -434,9 +395,9 @@ private:
                 highs_.clear();
                 continue;
             }
-            while (lows_.size() > 0 && !(lows_.back().price < r.low)) lows_.popBack();
+            while (!lows_.empty() && !(lows_.back().price < r.low)) lows_.popBack();
             lows_.pushBack({next_, r.low});
-            while (highs_.size() > 0 && !(highs_.back().price > r.high)) highs_.popBack();
+            while (!highs_.empty() && !(highs_.back().price > r.high)) highs_.popBack();
             highs_.pushBack({next_, r.high});
         }
     }

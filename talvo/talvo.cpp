@@ -66,6 +66,7 @@ void Talvo::makeRoom() {
     frame::roomFor(longEntryPivots, 1);
     frame::roomFor(shortEntryPivots, 1);
     strengths.makeRoom(series, oscillator::kTalvoOscillator);
+    lookback.makeRoom(series, std::int64_t{params.stride} * params.strideCount);
 }
 
 std::int32_t Talvo::compute(std::int64_t n, bool final) {
@@ -105,7 +106,8 @@ std::int32_t Talvo::compute(std::int64_t n, bool final) {
     trendStochastic(series, position, current);
 
     const Permission permission =
-        stretchedPermission(series, position, params.stride, params.strideCount, p, series.at(current - 2));
+        stretchedPermission(series, position, params.stride, params.strideCount, p, series.at(current - 2),
+                            &lookback);
 
     // The bar's own swing marks: none in a provisional computation.
     marks.markBar(series, position, event);
