@@ -27,7 +27,6 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
-#include <vector>
 
 #include "frame/bar_series.h"
 #include "frame/float_log.h"
@@ -305,14 +304,16 @@ Moves largestMoves(const LengthRange& lengths, float high, float low, Stored&& s
 // minimum (maximum) keeps: a new position at the window's near end removes
 // every kept one whose low is not lower than its own, a position that falls
 // out of the far end leaves. Kept across bars, the candidates cost a few
-// steps per bar instead of a look at every length; they are offered to the
-// search in the same order as by largestMoves (shortest length first), so
-// the result is the same. Only records whose prices can no longer change are
-// kept: every record before the series' last one (the last may still be
-// overwritten by a forming bar). A window that does not follow on from the
-// one before (a bar computed again, an earlier bar, a shifted series) starts
-// the candidates afresh; a window holding a price that is no positive finite
-// number is searched by largestMoves, which takes the plain computation.
+// steps per bar instead of a look at every length; they are exactly the
+// lengths largestMoves offers to its search, and the largest of their values
+// is found by the same rule (whose maximum does not depend on the order the
+// lengths are looked at in), so the result is the same. Only records whose
+// prices can no longer change are kept: every record before the series' last
+// one (the last may still be overwritten by a forming bar). A window that
+// does not follow on from the one before (a bar computed again, an earlier
+// bar, a shifted series) starts the candidates afresh; a window holding a
+// price that is no positive finite number is searched by largestMoves, which
+// takes the plain computation.
 class StrengthCandidates {
 public:
     template <class Record>
