@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/series_bench.h"
 #include "merta/exports.h"
 
 namespace {
@@ -109,7 +110,26 @@ void BM_MertaPathological(benchmark::State& state) {
     run(state, bars, false);
 }
 
+// The same bars through the series harness: the random walk at 10^4 to 10^6
+// bars and the monotone, flat and 5000-bar-leg shapes, reported in the
+// summary beside the baselines (and counted by bench/count_instructions.sh).
+template <bool LongLengths>
+void BM_MertaSeries(benchmark::State& state, bench::Shape shape) {
+    const auto bars = shape(static_cast<std::size_t>(state.range(0)));
+    bench::drive(state, bars.size(), [] { init(1, LongLengths); }, [&] {
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            const auto b = static_cast<std::int32_t>(i + 1);
+            Merta_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, 1);
+            benchmark::DoNotOptimize(Merta_CALC(b, 1));
+            benchmark::DoNotOptimize(readAll(1));
+        }
+    });
+}
+
 }  // namespace
+
+BENCH_SERIES(Merta_5_30, BM_MertaSeries<false>);
+BENCH_SERIES(Merta_10_100, BM_MertaSeries<true>);
 
 BENCHMARK(BM_Merta)
     ->ArgNames({"bars", "lengths"})  // lengths 0: 5-30, 1: 10-100

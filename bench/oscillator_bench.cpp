@@ -43,11 +43,15 @@ frame::BarSeries<Record> seriesOf(const std::vector<host::PriceBar>& bars) {
     return series;
 }
 
+// Every bar in turn, with the strength candidates carried from bar to bar as
+// the libraries carry them.
 template <OscillatorMode Mode, class Record>
 void computeAll(frame::BarSeries<Record>& series, const oscillator::OscillatorParameters& params) {
+    oscillator::StrengthCandidates carried;
     for (std::size_t i = 0; i < series.size(); ++i) {
         const auto n = static_cast<std::int32_t>(i + 1);
-        const auto result = oscillator::oscillatorStep<Mode>(series, params, oscillator::StepPositions::aligned(n));
+        const auto result =
+            oscillator::oscillatorStep<Mode>(series, params, oscillator::StepPositions::aligned(n), &carried);
         if (result) oscillator::storeResult(series[i], *result);
     }
 }
@@ -163,11 +167,11 @@ float plainStep(PlainSeries& s, std::size_t c, const oscillator::OscillatorParam
     return params.peakOutFloor > level ? params.peakOutFloor : level;
 }
 
-// Arguments: the number of bars, the shortest and the longest length.
-void BM_OscillatorArithmeticOnPlainArrays(benchmark::State& state) {
-    const auto bars = bench::randomWalk(static_cast<std::size_t>(state.range(0)));
-    const oscillator::OscillatorParameters params{static_cast<std::int32_t>(state.range(1)),
-                                                  static_cast<std::int32_t>(state.range(2)), 10.0f, 1.5f, 20.0f};
+// Over `count` bars, with lengths minLength ... maxLength.
+void BM_OscillatorArithmeticOnPlainArrays(benchmark::State& state, std::int64_t count, std::int32_t minLength,
+                                          std::int32_t maxLength) {
+    const auto bars = bench::randomWalk(static_cast<std::size_t>(count));
+    const oscillator::OscillatorParameters params{minLength, maxLength, 10.0f, 1.5f, 20.0f};
     PlainSeries s;
     for (const auto& b : bars) {
         s.prices.push_back({b.high, b.low});
@@ -184,11 +188,24 @@ void BM_OscillatorArithmeticOnPlainArrays(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OscillatorArithmeticOnPlainArrays)
-    ->ArgNames({"bars", "minLength", "maxLength"})
-    ->Args({10000, 5, 30})
-    ->Args({10000, 10, 100})
-    ->Args({10000, 31, 30})  // no length: the window sums alone
-    ->Args({1000000, 5, 30})
-    ->Args({1000000, 12, 26})
-    ->Unit(benchmark::kMillisecond);
+// Named <set>/walk/<bars> like the libraries' series, so that the summary
+// lists the floor beside them (a name with argument labels would not read as
+// a series there).
+static const bool plainArraysRegistered = [] {
+    const struct {
+        const char* name;
+        std::int64_t bars;
+        std::int32_t minLength, maxLength;
+    } runs[] = {
+        {"OscillatorPlain_5_30/walk/10000", 10000, 5, 30},
+        {"OscillatorPlain_10_100/walk/10000", 10000, 10, 100},
+        {"OscillatorPlain_sums/walk/10000", 10000, 31, 30},  // no length: the window sums alone
+        {"OscillatorPlain_5_30/walk/1000000", 1000000, 5, 30},
+        {"OscillatorPlain_12_26/walk/1000000", 1000000, 12, 26},
+    };
+    for (const auto& r : runs) {
+        benchmark::RegisterBenchmark(r.name, BM_OscillatorArithmeticOnPlainArrays, r.bars, r.minLength, r.maxLength)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/series_bench.h"
 #include "talvo/exports.h"
 
 namespace {
@@ -50,6 +51,21 @@ Bars broken(std::size_t n, std::size_t at, float value) {
     return bars;
 }
 
+// DATA + CALC + every getter for each bar.
+void feed(const Bars& bars) {
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const auto b = static_cast<std::int32_t>(i + 1);
+        Talvo_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, 1);
+        benchmark::DoNotOptimize(Talvo_CALC(b, 1));
+        benchmark::DoNotOptimize(Talvo_UpC(1) + Talvo_DownC(1) + Talvo_Lperm1(1) + Talvo_Lperm2(1) +
+                                 Talvo_Lperm3(1) + Talvo_Lbuy(1) + Talvo_V81_Lenter(1) + Talvo_Sperm1(1) +
+                                 Talvo_Sperm2(1) + Talvo_Sperm3(1) + Talvo_Sbuy(1) + Talvo_V81_Senter(1) +
+                                 Talvo_IsInitSig(1) + Talvo_TBSret(1) + Talvo_Newbar(1) +
+                                 Talvo_OutsideReversal(1) + Talvo_OutsideSame(1) + Talvo_FirstSignal(1));
+        benchmark::DoNotOptimize(Talvo_HPeak(1) + Talvo_LPeak(1) + Talvo_FxRet(1));
+    }
+}
+
 void drive(benchmark::State& state, const Bars& bars, std::int32_t swingBars, std::int32_t strideCount,
            std::int32_t stride) {
     std::size_t bytesPerBar = 0;
@@ -60,17 +76,7 @@ void drive(benchmark::State& state, const Bars& bars, std::int32_t swingBars, st
         Talvo_INIT(swingBars, strideCount, stride, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1);
         state.ResumeTiming();
         const std::size_t before = bench::heapBytes();
-        for (std::size_t i = 0; i < bars.size(); ++i) {
-            const auto b = static_cast<std::int32_t>(i + 1);
-            Talvo_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, 1);
-            benchmark::DoNotOptimize(Talvo_CALC(b, 1));
-            benchmark::DoNotOptimize(Talvo_UpC(1) + Talvo_DownC(1) + Talvo_Lperm1(1) + Talvo_Lperm2(1) +
-                                     Talvo_Lperm3(1) + Talvo_Lbuy(1) + Talvo_V81_Lenter(1) + Talvo_Sperm1(1) +
-                                     Talvo_Sperm2(1) + Talvo_Sperm3(1) + Talvo_Sbuy(1) + Talvo_V81_Senter(1) +
-                                     Talvo_IsInitSig(1) + Talvo_TBSret(1) + Talvo_Newbar(1) +
-                                     Talvo_OutsideReversal(1) + Talvo_OutsideSame(1) + Talvo_FirstSignal(1));
-            benchmark::DoNotOptimize(Talvo_HPeak(1) + Talvo_LPeak(1) + Talvo_FxRet(1));
-        }
+        feed(bars);
         bytesPerBar = (bench::heapBytes() - before) / bars.size();
     }
     state.counters["ns_per_bar"] = benchmark::Counter(static_cast<double>(bars.size()) * state.iterations(),
@@ -98,7 +104,21 @@ void BM_TalvoInfMidTrend(benchmark::State& state) {
     drive(state, broken(kPathological, 50000, std::numeric_limits<float>::infinity()), 2, 5, 3);
 }
 
+// The same bars through the series harness: the random walk at 10^4 to 10^6
+// bars and the monotone, flat and 5000-bar-leg shapes, reported in the
+// summary beside the baselines (and counted by bench/count_instructions.sh).
+template <std::int32_t SwingBars, std::int32_t StrideCount, std::int32_t Stride>
+void BM_TalvoSeries(benchmark::State& state, bench::Shape shape) {
+    const auto bars = shape(static_cast<std::size_t>(state.range(0)));
+    bench::drive(
+        state, bars.size(), [] { Talvo_INIT(SwingBars, StrideCount, Stride, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1); },
+        [&] { feed(bars); });
+}
+
 }  // namespace
+
+BENCH_SERIES(Talvo_2x5x3, (BM_TalvoSeries<2, 5, 3>));
+BENCH_SERIES(Talvo_3x10x8, (BM_TalvoSeries<3, 10, 8>));
 
 BENCHMARK(BM_Talvo)
     ->ArgNames({"bars", "swingBars", "strideCount", "stride"})

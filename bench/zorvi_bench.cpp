@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/series_bench.h"
 #include "zorvi/exports.h"
 #include "zorvi/zorvi.h"
 
@@ -154,4 +155,16 @@ BENCHMARK(BM_ZorviPathological)
     ->ArgNames({"shape", "spoil"})
     ->Unit(benchmark::kMillisecond);
 
+// The same bars through the series harness: the random walk at 10^4 to 10^6
+// bars and the monotone, flat and 5000-bar-leg shapes, reported in the
+// summary beside the baselines (and counted by bench/count_instructions.sh).
+template <int Set>
+void BM_ZorviSeries(benchmark::State& state, bench::Shape shape) {
+    const auto bars = shape(static_cast<std::size_t>(state.range(0)));
+    bench::drive(state, bars.size(), [] { init(kSets[Set]); }, [&] { run(bars); });
+}
+
 }  // namespace
+
+BENCH_SERIES(Zorvi_5_30, BM_ZorviSeries<0>);
+BENCH_SERIES(Zorvi_10_100, BM_ZorviSeries<1>);

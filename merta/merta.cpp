@@ -47,7 +47,8 @@ std::int32_t Merta::calc(std::int32_t bar) {
 }
 
 bool Merta::computeForming(std::int32_t bar) {
-    const auto step = oscillator::oscillatorStep<OscillatorMode::Levels>(series_, oscillator_, StepPositions::aligned(bar));
+    const auto step = oscillator::oscillatorStep<OscillatorMode::Levels>(series_, oscillator_,
+                                                                     StepPositions::aligned(bar), &strengths_);
     if (!step) return false;
     lastOscillator = step->core.oscillator;
     deleteLastTL = false;
@@ -60,7 +61,7 @@ std::optional<std::int32_t> Merta::computeBar(std::int32_t n) {
     if (computed == nullptr) return std::nullopt;
     const bool aligned = computed->bar == n;
     const StepPositions at = aligned ? StepPositions::aligned(n) : StepPositions::shifted(n);
-    const auto step = oscillator::oscillatorStep<OscillatorMode::Levels>(series_, oscillator_, at);
+    const auto step = oscillator::oscillatorStep<OscillatorMode::Levels>(series_, oscillator_, at, &strengths_);
     if (!step) return std::nullopt;
     const float o = step->core.oscillator;
     const float a = step->levels.oscillatorAbs;

@@ -116,6 +116,7 @@ private:
     bool computeForming(std::int32_t bar);
 
     const oscillator::OscillatorParameters oscillator_;
+    oscillator::StrengthCandidates strengths_;  // carried from bar to bar
     oscillator::PeakTest peaks_;
     const oscillator::SwingTrackingOptions tracking_;
     const oscillator::DivergenceSettings<MertaBar> divergence_;

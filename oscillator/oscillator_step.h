@@ -31,6 +31,7 @@
 #include "frame/bar_series.h"
 #include "frame/float_log.h"
 #include "oscillator/oscillator_bar.h"
+#include "oscillator/price_ring.h"
 
 namespace oscillator {
 
@@ -203,6 +204,21 @@ Moves plainMoves(const LengthRange& lengths, float high, float low, Stored&& sto
 // always taken exactly.
 class MaximumMove {
 public:
+    // The length's value, ln(quotient) / root, taken into `best` unless the
+    // bound shows that it cannot raise it.
+    static void raise(float& best, float root, float quotient) {
+        constexpr double kMargin = 1.0 + 1.0 / 65536.0;
+        const double x = static_cast<double>(quotient);
+        if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best) * static_cast<double>(root))) return;
+        const float v = frame::floatLog(quotient) / root;
+        if (v > best) best = v;
+    }
+
+    // The bound that ranks a length: (quotient - 1) / root.
+    static double bound(const LengthRoot& root, float quotient) {
+        return (static_cast<double>(quotient) - 1.0) * root.reciprocal;
+    }
+
     explicit MaximumMove(const LengthRoots& roots) : roots_(roots) {}
 
     // A length that may hold the maximum, with its float32 quotient.
@@ -215,7 +231,7 @@ public:
         std::size_t first = 0;
         double firstBound = -std::numeric_limits<double>::infinity();
         for (std::size_t i = 0; i < count_; ++i) {
-            const double b = (static_cast<double>(pending_[i].quotient) - 1.0) * roots_(pending_[i].length).reciprocal;
+            const double b = bound(roots_(pending_[i].length), pending_[i].quotient);
             if (b > firstBound) {
                 firstBound = b;
                 first = i;
@@ -235,14 +251,7 @@ private:
         float quotient;
     };
 
-    void take(const Candidate& c) {
-        constexpr double kMargin = 1.0 + 1.0 / 65536.0;
-        const float root = roots_(c.length).root;
-        const double x = static_cast<double>(c.quotient);
-        if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best_) * static_cast<double>(root))) return;
-        const float v = frame::floatLog(c.quotient) / root;
-        if (v > best_) best_ = v;
-    }
+    void take(const Candidate& c) { raise(best_, roots_(c.length).root, c.quotient); }
 
     static constexpr std::size_t kPending = 32;
     const LengthRoots& roots_;
@@ -288,6 +297,119 @@ Moves largestMoves(const LengthRange& lengths, float high, float low, Stored&& s
     return {up.settle(), down.settle()};
 }
 
+// The candidates of largestMoves carried from one bar to the next.
+//
+// The lows that are lower than every low after them in the window (and the
+// highs higher than every high after them) are the positions a sliding
+// minimum (maximum) keeps: a new position at the window's near end removes
+// every kept one whose low is not lower than its own, a position that falls
+// out of the far end leaves. Kept across bars, the candidates cost a few
+// steps per bar instead of a look at every length; they are exactly the
+// lengths largestMoves offers to its search, and the largest of their values
+// is found by the same rule (whose maximum does not depend on the order the
+// lengths are looked at in), so the result is the same. Only records whose
+// prices can no longer change are kept: every record before the series' last
+// one (the last may still be overwritten by a forming bar). A window that
+// does not follow on from the one before (a bar computed again, an earlier
+// bar, a shifted series) starts the candidates afresh; a window holding a
+// price that is no positive finite number is searched by largestMoves, which
+// takes the plain computation.
+class StrengthCandidates {
+public:
+    template <class Record>
+    Moves moves(const frame::BarSeries<Record>& series, std::int64_t w, const LengthRange& lengths, float high,
+                float low) {
+        const auto stored = [&](std::int64_t length) -> const Record& {
+            return series[static_cast<std::size_t>(w - length)];
+        };
+        constexpr float kInfinity = std::numeric_limits<float>::infinity();
+        const std::int64_t nearest = w - lengths.first;
+        const std::int64_t farthest = w - lengths.last;
+        if (lengths.first > lengths.last || !(high > 0.0f && high < kInfinity) || !(low > 0.0f && low < kInfinity) ||
+            nearest + 1 >= static_cast<std::int64_t>(series.size())) {
+            return largestMoves(lengths, high, low, stored);
+        }
+        advance(series, farthest, nearest);
+        if (lastOdd_ >= farthest) return largestMoves(lengths, high, low, stored);
+        const LengthRoots roots;
+        return {largest(lows_, w, roots, [high](float kept) { return high / kept; }),
+                largest(highs_, w, roots, [low](float kept) { return kept / low; })};
+    }
+
+    // Makes room for the candidates of any window of the series as it
+    // stands, so that moves() allocates nothing until the series grows.
+    template <class Record>
+    void makeRoom(const frame::BarSeries<Record>& series, const OscillatorParameters& params) {
+        const LengthRange lengths = lengthRange(params, static_cast<std::int64_t>(series.size()));
+        if (lengths.first > lengths.last) return;
+        const auto count = static_cast<std::size_t>(lengths.last - lengths.first + 1);
+        lows_.reserve(count);
+        highs_.reserve(count);
+    }
+
+private:
+    using Ring = PriceRing;
+
+    // The largest value among the kept candidates, as MaximumMove finds it
+    // (the same maximum whatever the order): the candidate with the largest
+    // bound first, then each other one where its bound lets it raise the
+    // maximum.
+    template <class Quotient>
+    static float largest(const Ring& kept, std::int64_t w, const LengthRoots& roots, Quotient&& quotient) {
+        const std::size_t count = kept.size();
+        if (count == 0) return 0.0f;
+        std::size_t first = 0;
+        double firstBound = -std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < count; ++i) {
+            const double b = MaximumMove::bound(roots(w - kept[i].position), quotient(kept[i].price));
+            if (b > firstBound) {
+                firstBound = b;
+                first = i;
+            }
+        }
+        float best = 0.0f;
+        MaximumMove::raise(best, roots(w - kept[first].position).root, quotient(kept[first].price));
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i != first) MaximumMove::raise(best, roots(w - kept[i].position).root, quotient(kept[i].price));
+        }
+        return best;
+    }
+
+    // Brings the kept positions to the window farthest ... nearest.
+    template <class Record>
+    void advance(const frame::BarSeries<Record>& series, std::int64_t farthest, std::int64_t nearest) {
+        if (nearest + 1 < next_ || farthest < farthest_ || farthest > next_) {
+            lows_.clear();
+            highs_.clear();
+            next_ = farthest;
+            lastOdd_ = -1;
+        }
+        farthest_ = farthest;
+        lows_.dropBefore(farthest);
+        highs_.dropBefore(farthest);
+        constexpr float kInfinity = std::numeric_limits<float>::infinity();
+        for (; next_ <= nearest; ++next_) {
+            const Record& r = series[static_cast<std::size_t>(next_)];
+            if (!(r.low > 0.0f && r.low < kInfinity) || !(r.high > 0.0f && r.high < kInfinity)) {
+                lastOdd_ = next_;
+                lows_.clear();
+                highs_.clear();
+                continue;
+            }
+            while (!lows_.empty() && !(lows_.back().price < r.low)) lows_.popBack();
+            lows_.pushBack({next_, r.low});
+            while (!highs_.empty() && !(highs_.back().price > r.high)) highs_.popBack();
+            highs_.pushBack({next_, r.high});
+        }
+    }
+
+    Ring lows_;   // lows below every later low, oldest first
+    Ring highs_;  // highs above every later high, oldest first
+    std::int64_t next_ = 0;      // the next position to take in
+    std::int64_t farthest_ = 0;  // the far end of the last window
+    std::int64_t lastOdd_ = -1;  // the latest position taken in with a price that is no positive finite number
+};
+
 // The number of stored values in the peak-out window of stage n (n >= 68),
 // at most kLongestPeakOutWindow.
 inline constexpr std::size_t kLongestPeakOutWindow = 54;
@@ -327,11 +449,17 @@ bool positionsStored(const frame::BarSeries<Record>& series, const OscillatorPar
 
 }  // namespace detail
 
+// What an instance carries from one step to the next to find its strengths
+// sooner; the results are the same with it and without it.
+using StrengthCandidates = detail::StrengthCandidates;
+
 // One oscillator step. Computes nothing (every result 0.0) for n < 2, and
-// returns no result when a record it would read is not stored.
+// returns no result when a record it would read is not stored. `carried`,
+// when given, is the instance's StrengthCandidates.
 template <OscillatorMode Mode, class Record>
 std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& series,
-                                               const OscillatorParameters& params, const StepPositions& at) {
+                                               const OscillatorParameters& params, const StepPositions& at,
+                                               StrengthCandidates* carried = nullptr) {
     detail::requireFields<Mode, Record>();
     OscillatorResult out;
     const std::int64_t n = at.n;
@@ -342,6 +470,11 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     const Record& current = series[static_cast<std::size_t>(n - 1)];
     const Record& previous = series[static_cast<std::size_t>(at.p1)];
     auto stored = [&](std::int64_t p) -> const Record& { return series[static_cast<std::size_t>(p)]; };
+    // Visits the stored records of positions first ... w - 1, lowest first
+    // (the order of every sum), chunk by chunk.
+    auto window = [&](std::int64_t first, auto&& visit) {
+        series.forEach(static_cast<std::size_t>(first), static_cast<std::size_t>(w), visit);
+    };
 
     // Log return: the quotient in float32, then its logarithm.
     const float r = frame::floatLog(current.close / previous.close);
@@ -352,9 +485,12 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     // (read once, for the mean and the squares).
     std::array<float, 8> returns;
     float sum = r;
-    for (std::size_t i = 0; i < returns.size(); ++i) {
-        returns[i] = stored(w - 8 + static_cast<std::int64_t>(i)).logReturn;
-        sum += returns[i];
+    {
+        std::size_t i = 0;
+        window(w - 8, [&](const Record& record) {
+            returns[i] = record.logReturn;
+            sum += returns[i++];
+        });
     }
     const float mean = sum / 9.0f;
     float squares = (r - mean) * (r - mean);
@@ -370,15 +506,17 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     // bars back, and down from the high L bars back to this bar's low, each
     // over the square root of L. Moves that are not above 0 never count.
     const detail::LengthRange lengths = detail::lengthRange(params, w);
-    const detail::Moves moves = detail::largestMoves(
-        lengths, current.high, current.low, [&](std::int64_t length) -> const Record& { return stored(w - length); });
+    const detail::Moves moves =
+        carried != nullptr ? carried->moves(series, w, lengths, current.high, current.low)
+                           : detail::largestMoves(lengths, current.high, current.low,
+                                                  [&](std::int64_t length) -> const Record& { return stored(w - length); });
     const float up = moves.up;
     const float down = moves.down;
 
     // Normalised by the 30-bar mean volatility; a mean of exactly 0 (a flat
     // series) repeats the previous bar's stored strengths instead.
     float volatilities = v;
-    for (std::int64_t p = w - 29; p < w; ++p) volatilities += stored(p).volatility;
+    window(w - 29, [&](const Record& record) { volatilities += record.volatility; });
     const float meanVolatility = volatilities / 30.0f;
     float upStrength = previous.upStrength;
     float downStrength = previous.downStrength;
@@ -402,7 +540,7 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     } else {
         if (n < Stages::histogram) return out;
         float oscillators = o;
-        for (std::int64_t p = w - 8; p < w; ++p) oscillators += stored(p).oscillator;
+        window(w - 8, [&](const Record& record) { oscillators += record.oscillator; });
         const float h = o - oscillators / 9.0f;
         a = h >= 0.0f ? h : -h;
         out.histogram.histogram = h;
@@ -417,10 +555,13 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     std::array<float, detail::kLongestPeakOutWindow> absolutes;
     const float count = static_cast<float>(k + 1);
     float total = a;
-    for (std::int64_t i = 0; i < k; ++i) {
-        const float x = detail::storedAbsolute<Mode>(stored(w - k + i));
-        absolutes[static_cast<std::size_t>(i)] = x;
-        total += x;
+    {
+        std::size_t i = 0;
+        window(w - k, [&](const Record& record) {
+            const float x = detail::storedAbsolute<Mode>(record);
+            absolutes[i++] = x;
+            total += x;
+        });
     }
     const float mu = total / count;
     float spread = (a - mu) * (a - mu);

@@ -131,12 +131,18 @@ public:
         // Collection order (newest first) for the running mean and spread;
         // the buffer, kept between bars, is then reordered for the median.
         values_.resize(static_cast<std::size_t>(count));
+        {
+            // Read chunk by chunk, oldest first, into newest-first order.
+            std::size_t slot = static_cast<std::size_t>(count);
+            series.forEach(static_cast<std::size_t>(newest - count + 1), static_cast<std::size_t>(newest) + 1,
+                           [&](const Record& r) {
+                               values_[--slot] = static_cast<double>(std::fabs(detail::storedSigned<Mode>(r)));
+                           });
+        }
         double mean = 0.0;
         double m2 = 0.0;
         for (std::int64_t k = 1; k <= count; ++k) {
-            const float value = detail::storedSigned<Mode>(series[static_cast<std::size_t>(newest - k + 1)]);
-            const double x = static_cast<double>(std::fabs(value));
-            values_[static_cast<std::size_t>(k - 1)] = x;
+            const double x = values_[static_cast<std::size_t>(k - 1)];
             const double delta = x - mean;
             mean = mean + delta / static_cast<double>(k);
             m2 = m2 + (x - mean) * delta;

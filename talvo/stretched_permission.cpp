@@ -33,8 +33,44 @@ Permission codeZeroPermission(float k1, float d1, float k2, float d2) {
     return p;
 }
 
+void LookbackExtremes::makeRoom(const TalvoSeries& series, std::int64_t lookback) {
+    const std::int64_t count = std::min(lookback, static_cast<std::int64_t>(series.size()));
+    if (count < 1 || lookback <= kShortest) return;
+    lows_.reserve(static_cast<std::size_t>(count));
+    highs_.reserve(static_cast<std::size_t>(count));
+}
+
+LookbackExtremes::Extremes LookbackExtremes::fold(const TalvoSeries& series, std::int64_t first, std::int64_t end,
+                                                  Extremes extremes) {
+    if (end < next_ || first < first_ || first > next_) {
+        lows_.clear();
+        highs_.clear();
+        next_ = first;
+    }
+    first_ = first;
+    lows_.dropBefore(first);
+    highs_.dropBefore(first);
+    if (next_ < end) {
+        series.forEach(static_cast<std::size_t>(next_), static_cast<std::size_t>(end), [&](const TalvoBar& r) {
+            if (r.low == r.low) {
+                while (!lows_.empty() && lows_.back().price > r.low) lows_.popBack();
+                lows_.pushBack({next_, r.low});
+            }
+            if (r.high == r.high) {
+                while (!highs_.empty() && highs_.back().price < r.high) highs_.popBack();
+                highs_.pushBack({next_, r.high});
+            }
+            ++next_;
+        });
+    }
+    if (!lows_.empty() && lows_.front().price < extremes.lowest) extremes.lowest = lows_.front().price;
+    if (!highs_.empty() && highs_.front().price > extremes.highest) extremes.highest = highs_.front().price;
+    return extremes;
+}
+
 Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::int32_t stride,
-                               std::int32_t strideCount, const TalvoBar* prior, const TalvoBar* beforePrior) {
+                               std::int32_t strideCount, const TalvoBar* prior, const TalvoBar* beforePrior,
+                               LookbackExtremes* kept) {
     TalvoBar& a = series[static_cast<std::size_t>(position)];
     const std::int64_t n = position + 1;  // the record's number
     const std::int64_t s = stride;
@@ -48,10 +84,18 @@ Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::
 
     // Lookback over the w records ending with this one, oldest first.
     const std::int64_t w = std::min(lookback, n);
-    for (std::int64_t p = n - w; p <= position; ++p) {
-        const TalvoBar& r = series[static_cast<std::size_t>(p)];
-        if (r.low < lowest) lowest = r.low;
-        if (r.high > highest) highest = r.high;
+    if (kept != nullptr && w >= 1 && lookback > LookbackExtremes::kShortest) {
+        // The records before this one, then this one.
+        const LookbackExtremes::Extremes before = kept->fold(series, n - w, position, {lowest, highest});
+        lowest = before.lowest;
+        highest = before.highest;
+        if (a.low < lowest) lowest = a.low;
+        if (a.high > highest) highest = a.high;
+    } else {
+        series.forEach(static_cast<std::size_t>(n - w), static_cast<std::size_t>(position) + 1, [&](const TalvoBar& r) {
+            if (r.low < lowest) lowest = r.low;
+            if (r.high > highest) highest = r.high;
+        });
     }
     double range = highest - lowest;
     if (!(range > 0.01)) range = 0.01;

@@ -21,9 +21,45 @@
 
 #include <cstdint>
 
+#include "oscillator/price_ring.h"
 #include "talvo/trend_vote.h"
 
 namespace talvo {
+
+// The lowest low and highest high of the stretched stochastic's lookback,
+// carried from one computation to the next: the records of a sliding window
+// whose low is not above any later low (whose high is not below any later
+// high), oldest first, as a sliding minimum (maximum) keeps them. The oldest
+// of the lowest lows is the one an oldest-first scan that replaces only on a
+// strictly lower price ends with; a low that is not a number never replaces
+// and is not kept. Only records before the computed one are kept (its prices
+// may still change while its bar forms); a window that does not follow on
+// from the one before starts afresh.
+class LookbackExtremes {
+public:
+    // A lookback of at most this many records is scanned: keeping its
+    // extremes costs more than looking at them.
+    static constexpr std::int64_t kShortest = 32;
+
+    // Room for the lookback over the series as it stands, so that fold()
+    // allocates nothing until the series grows.
+    void makeRoom(const TalvoSeries& series, std::int64_t lookback);
+
+    struct Extremes {
+        double lowest;
+        double highest;
+    };
+
+    // Folds the records at positions first ... end - 1 into the extremes, as
+    // a scan of them oldest first would.
+    Extremes fold(const TalvoSeries& series, std::int64_t first, std::int64_t end, Extremes extremes);
+
+private:
+    oscillator::PriceRing lows_;
+    oscillator::PriceRing highs_;
+    std::int64_t next_ = 0;   // the next position to take in
+    std::int64_t first_ = 0;  // the far end of the last window
+};
 
 struct Permission {
     bool longSide = false;
@@ -34,9 +70,13 @@ struct Permission {
 // smoothK, smoothD, averageK, averageD; a close not above 0 is replaced by
 // 2^-126 in the record) and returns the permissions its code grants. prior
 // and beforePrior are the previous record of the computation and the record
-// before it (nullptr when there is none), read only for code 0.
+// before it (nullptr when there is none), read only for code 0. `kept`,
+// when given, is the instance's LookbackExtremes, used for a lookback longer
+// than LookbackExtremes::kShortest; the results are the same with it and
+// without it.
 Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::int32_t stride,
-                               std::int32_t strideCount, const TalvoBar* prior, const TalvoBar* beforePrior);
+                               std::int32_t strideCount, const TalvoBar* prior, const TalvoBar* beforePrior,
+                               LookbackExtremes* kept = nullptr);
 
 // The permission code of a bar's averages: 1 or -1 when both are beyond 85
 // or below 15 and within 2 of each other, else 2 or -2 by which is greater,

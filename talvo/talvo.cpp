@@ -53,7 +53,7 @@ void Talvo::runOscillator(std::int64_t position) {
     // missing, the bar would read as one whose stages have not run.
     const auto n = static_cast<std::int32_t>(position + 1);
     const auto result = oscillator::oscillatorStep<oscillator::OscillatorMode::Histogram>(
-        series, oscillator::kTalvoOscillator, oscillator::StepPositions::aligned(n));
+        series, oscillator::kTalvoOscillator, oscillator::StepPositions::aligned(n), &strengths);
     oscillator::storeResult(series[static_cast<std::size_t>(position)], result.value_or(oscillator::OscillatorResult{}));
 }
 
@@ -65,6 +65,8 @@ void Talvo::makeRoom() {
     frame::roomFor(lowPivots, 3);
     frame::roomFor(longEntryPivots, 1);
     frame::roomFor(shortEntryPivots, 1);
+    strengths.makeRoom(series, oscillator::kTalvoOscillator);
+    lookback.makeRoom(series, std::int64_t{params.stride} * params.strideCount);
 }
 
 std::int32_t Talvo::compute(std::int64_t n, bool final) {
@@ -104,7 +106,8 @@ std::int32_t Talvo::compute(std::int64_t n, bool final) {
     trendStochastic(series, position, current);
 
     const Permission permission =
-        stretchedPermission(series, position, params.stride, params.strideCount, p, series.at(current - 2));
+        stretchedPermission(series, position, params.stride, params.strideCount, p, series.at(current - 2),
+                            &lookback);
 
     // The bar's own swing marks: none in a provisional computation.
     marks.markBar(series, position, event);

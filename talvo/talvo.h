@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "frame/bar_series.h"
+#include "oscillator/oscillator_step.h"
 #include "swing/swing_engine.h"
 #include "talvo/entry_rules.h"
+#include "talvo/stretched_permission.h"
 #include "talvo/swing_marks.h"
 #include "talvo/talvo_bar.h"
 #include "talvo/trend_vote.h"
@@ -121,6 +123,8 @@ private:
     SwingMarks marks;
     BuyState previousBuy;       // prevLongBuy1 ... prevShortBuy2
     MomentumAverages momentum;  // rsiAverageUp, rsiAverageDown
+    oscillator::StrengthCandidates strengths;  // the oscillator's, carried from bar to bar
+    LookbackExtremes lookback;                // the stretched stochastic's, carried from bar to bar
 };
 
 }  // namespace talvo

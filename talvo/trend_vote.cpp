@@ -24,10 +24,12 @@ void trendStochastic(TalvoSeries& series, std::int64_t position, std::int64_t wi
     const std::int64_t k = std::min<std::int64_t>(n - 2, 20);
     float highest = a.high;
     float lowest = a.low;
-    for (std::int64_t p = std::max<std::int64_t>(windowEnd - k, 0); p <= windowEnd - 1; ++p) {
-        const TalvoBar& r = series[static_cast<std::size_t>(p)];
-        if (r.high > highest) highest = r.high;
-        if (r.low < lowest) lowest = r.low;
+    const std::int64_t first = std::max<std::int64_t>(windowEnd - k, 0);
+    if (first < windowEnd) {
+        series.forEach(static_cast<std::size_t>(first), static_cast<std::size_t>(windowEnd), [&](const TalvoBar& r) {
+            if (r.high > highest) highest = r.high;
+            if (r.low < lowest) lowest = r.low;
+        });
     }
     const float range = highest - lowest;
     a.stoRawK = range == 0.0f ? 0.0f : (a.close - lowest) * 100.0f / range;

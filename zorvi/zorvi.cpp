@@ -42,7 +42,8 @@ std::int32_t Zorvi::calc(std::int32_t bar) {
 }
 
 bool Zorvi::computeForming(std::int32_t bar) {
-    const auto step = oscillator::oscillatorStep<OscillatorMode::Histogram>(series_, oscillator_, StepPositions::aligned(bar));
+    const auto step = oscillator::oscillatorStep<OscillatorMode::Histogram>(series_, oscillator_,
+                                                                     StepPositions::aligned(bar), &strengths_);
     if (!step) return false;
     lastHistogram = step->histogram.histogram;
     deleteLastTL = false;
@@ -55,7 +56,7 @@ std::optional<std::int32_t> Zorvi::computeBar(std::int32_t n) {
     if (computed == nullptr) return std::nullopt;
     const bool aligned = computed->bar == n;
     const StepPositions at = aligned ? StepPositions::aligned(n) : StepPositions::shifted(n);
-    const auto step = oscillator::oscillatorStep<OscillatorMode::Histogram>(series_, oscillator_, at);
+    const auto step = oscillator::oscillatorStep<OscillatorMode::Histogram>(series_, oscillator_, at, &strengths_);
     if (!step) return std::nullopt;
     const float h = step->histogram.histogram;
     const float a = step->histogram.histogramAbs;

@@ -102,6 +102,7 @@ private:
     bool computeForming(std::int32_t bar);
 
     const oscillator::OscillatorParameters oscillator_;
+    oscillator::StrengthCandidates strengths_;  // carried from bar to bar
     oscillator::PeakTest peaks_;  // keeps the significance level
     const oscillator::DivergenceSettings<ZorviBar> divergence_;
     std::int32_t lastCalcBar_ = 1;

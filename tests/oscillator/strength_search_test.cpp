@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "frame/bar_series.h"
 #include "oscillator/oscillator_step.h"
 
 namespace {
@@ -153,3 +154,67 @@ TEST(StrengthSearch, MatchesEveryLengthTriedOnLongTrendsAndEmptyRanges) {
 }
 
 }  // namespace
+
+// The candidates carried from bar to bar give what the search over every
+// length gives, bit for bit, as a series grows bar by bar: the window end
+// following on, staying put (a forming bar), stepping one back (a shifted
+// series) or jumping back and forth, over more than a million bars of every shape,
+// some with prices that are no positive finite number, the current bar's
+// included. The search over every length is in turn held to the plain
+// computation above.
+namespace carried {
+
+using Bar = frame::PriceBar;
+
+void expectSameAsSearch(oscillator::StrengthCandidates& carried, const frame::BarSeries<Bar>& series,
+                        std::int64_t w, const oscillator::OscillatorParameters& params, const Prices& current) {
+    const LengthRange lengths = oscillator::detail::lengthRange(params, w);
+    const Moves kept = carried.moves(series, w, lengths, current.high, current.low);
+    const Moves searched = oscillator::detail::largestMoves(
+        lengths, current.high, current.low,
+        [&](std::int64_t length) -> const Bar& { return series[static_cast<std::size_t>(w - length)]; });
+    ASSERT_EQ(bitsOf(kept.up), bitsOf(searched.up)) << "up at w " << w << ", lengths " << lengths.first << "-"
+                                                    << lengths.last;
+    ASSERT_EQ(bitsOf(kept.down), bitsOf(searched.down)) << "down at w " << w << ", lengths " << lengths.first << "-"
+                                                        << lengths.last;
+}
+
+TEST(StrengthSearch, CarriedCandidatesMatchTheSearchOverEveryLengthOnOverAMillionBars) {
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> dice(0, 99);
+    const oscillator::OscillatorParameters sets[] = {
+        {5, 30, 1.0f, 1.0f, 0.0f}, {10, 100, 1.0f, 1.0f, 0.0f}, {12, 26, 1.0f, 1.0f, 0.0f},
+        {0, 12, 1.0f, 1.0f, 0.0f}, {1, 300, 1.0f, 1.0f, 0.0f},  {40, 20, 1.0f, 1.0f, 0.0f},
+    };
+    const int seriesPerSet[] = {12, 6, 6, 4, 2, 1};
+    for (std::size_t s = 0; s < std::size(sets); ++s) {
+        for (int k = 0; k < seriesPerSet[s]; ++k) {
+            const Shape shape = kShapes[static_cast<std::size_t>(k) % std::size(kShapes)];
+            auto prices = window(shape, 40000, rng);
+            if (k % 3 == 2) {
+                for (int t = 0; t < 20; ++t) spoil(prices, rng);
+            }
+            frame::BarSeries<Bar> series;
+            oscillator::StrengthCandidates kept;
+            for (std::size_t i = 0; i < prices.size(); ++i) {
+                const Prices& p = prices[i];
+                series.store(Bar(p.high, p.high, p.low, p.low, static_cast<std::int32_t>(i + 1)));
+                // The window ends one before the newest record (a full run),
+                // at it (a forming bar), two before (a shifted series), or
+                // further back now and then.
+                const auto last = static_cast<std::int64_t>(i);
+                const int roll = dice(rng);
+                std::int64_t w = last - 1;
+                if (roll < 10) w = last;
+                if (roll >= 10 && roll < 15) w = last - 2;
+                if (roll == 15) w = last - 1 - dice(rng) * 3;
+                if (w < 0) continue;
+                expectSameAsSearch(kept, series, w, sets[s], prices[static_cast<std::size_t>(w)]);
+                if (roll < 10) expectSameAsSearch(kept, series, w, sets[s], prices[static_cast<std::size_t>(w)]);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+}  // namespace carried

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "talvo/stretched_permission.h"
@@ -313,6 +316,79 @@ TEST(TalvoStretched, ParametersOutsideTheDomainStayInsideTheSeries) {
         const talvo::Permission p = talvo::stretchedPermission(s, 5, stride, count, &s[4], &s[3]);
         EXPECT_FALSE(p.longSide && p.shortSide) << stride << " " << count;
         EXPECT_FALSE(std::isnan(s[5].averageK)) << stride << " " << count;
+    }
+}
+
+// The lookback extremes carried from one computation to the next give the
+// stretched stochastic what the scan of every record gives, bit for bit:
+// over more than a million bars of random walks, trends, flat stretches and
+// coarse ticks (many equal prices), some with prices that are no positive
+// finite number (zeros of both signs, negatives, infinities, not-a-number),
+// computed as a host drives them (each bar final, the forming bar again and
+// again, now and then a jump back) for strides and counts whose lookback is
+// long enough to be carried.
+TEST(TalvoStretched, CarriedLookbackExtremesMatchTheScanOnOverAMillionBars) {
+    const auto bits = [](float x) {
+        std::uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    const float odd[] = {0.0f, -0.0f, -2.0f, kNaN, std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), 1e-30f};
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> dice(0, 999);
+    std::normal_distribution<double> step(0.0, 0.01);
+    const struct {
+        std::int32_t stride, count;
+    } sets[] = {{8, 10}, {3, 11}, {1, 33}, {33, 1}, {2, 40}, {50, 4}};  // lookbacks beyond the scanned ones
+    for (std::size_t set = 0; set < std::size(sets); ++set) {
+        for (int k = 0; k < 4; ++k) {
+            const int shape = k;  // 0 walk, 1 trend, 2 flat stretches, 3 coarse tick with odd prices
+            TalvoSeries plain;
+            TalvoSeries carried;
+            talvo::LookbackExtremes kept;
+            double close = 100.0;
+            for (std::int32_t b = 1; b <= 45000; ++b) {
+                const double open = close;
+                if (shape == 0 || shape == 3) close = open * std::exp(step(rng));
+                if (shape == 1) close = open + 0.01;
+                if (shape == 2 && dice(rng) < 100) close = open * std::exp(step(rng));
+                double high = std::fmax(open, close) * (1.0 + std::fabs(step(rng)) * (shape == 2 ? 0.0 : 0.5));
+                double low = std::fmin(open, close) * (1.0 - std::fabs(step(rng)) * (shape == 2 ? 0.0 : 0.5));
+                if (shape == 3) {
+                    high = std::ceil(high * 2.0) / 2.0;
+                    low = std::floor(low * 2.0) / 2.0;
+                }
+                TalvoBar fresh(static_cast<float>(open), static_cast<float>(high), static_cast<float>(low),
+                               static_cast<float>(close), b);
+                if (shape == 3 && dice(rng) < 20) (dice(rng) % 2 == 0 ? fresh.low : fresh.high) = odd[dice(rng) % 7];
+                plain.store(fresh);
+                carried.store(fresh);
+                // The computation of the bar before (final), of this bar
+                // (forming, up to three times), or of a bar further back.
+                std::int64_t positions[4] = {b - 2, -1, -1, -1};
+                const int roll = dice(rng);
+                if (roll < 300) positions[1] = b - 1;
+                if (roll < 100) positions[2] = b - 1;
+                if (roll >= 990) positions[3] = b - 2 - dice(rng) % 200;
+                for (const std::int64_t position : positions) {
+                    if (position < 2) continue;
+                    const std::size_t at = static_cast<std::size_t>(position);
+                    const talvo::Permission p = talvo::stretchedPermission(
+                        plain, position, sets[set].stride, sets[set].count, &plain[at - 1], &plain[at - 2]);
+                    const talvo::Permission q =
+                        talvo::stretchedPermission(carried, position, sets[set].stride, sets[set].count,
+                                                   &carried[at - 1], &carried[at - 2], &kept);
+                    ASSERT_EQ(p.longSide, q.longSide) << "bar " << b;
+                    ASSERT_EQ(p.shortSide, q.shortSide) << "bar " << b;
+                    for (const auto field : {&TalvoBar::rawK, &TalvoBar::smoothK, &TalvoBar::smoothD,
+                                             &TalvoBar::averageK, &TalvoBar::averageD}) {
+                        ASSERT_EQ(bits(plain[at].*field), bits(carried[at].*field))
+                            << "bar " << b << ", stride " << sets[set].stride << " x " << sets[set].count;
+                    }
+                }
+            }
+        }
     }
 }
 
