@@ -5,8 +5,9 @@
 // the stretching shapes against the random walk.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,8 +45,13 @@ public:
                 return it == run.counters.end() ? -1.0 : static_cast<double>(it->second);
             };
             if (counter("ns_per_bar") < 0) continue;
-            Key key{name.substr(0, slash1), name.substr(slash1 + 1, slash2 - slash1 - 1),
-                    std::stol(name.substr(slash2 + 1))};
+            // Only names of the form library/series/bars join the summary.
+            long bars = 0;
+            const char* first = name.data() + slash2 + 1;
+            const char* last = name.data() + name.size();
+            const auto parsed = std::from_chars(first, last, bars);
+            if (parsed.ec != std::errc() || parsed.ptr != last || first == last) continue;
+            Key key{name.substr(0, slash1), name.substr(slash1 + 1, slash2 - slash1 - 1), bars};
             if (order.count(key) == 0) order[key] = order.size();
             figures[key] = {counter("ns_per_bar") * 1e9, counter("bytes_per_bar")};
         }
