@@ -138,7 +138,8 @@ void drawZigzag(ChartModel& model, const LibraryDescription& desc, const Simulat
         const long long cur = readings.describedBar(row) - 1;  // index of the computed bar
         if (result.at(row, withdraw).i != 0 && !pivots.empty()) {
             const Pivot& gone = pivots.back();
-            model.markers.push_back({gone.bar + 1, gone.high, "circle", "#9e9e9e", suffix.empty() ? "" : suffix.substr(1)});
+            model.markers.push_back({gone.bar + 1, gone.high, "circle", "#9e9e9e", suffix.empty() ? "" : suffix.substr(1),
+                                     result.columns[withdraw].name});
             pivots.pop_back();
         }
         const int event = result.at(row, column).i;
@@ -259,7 +260,7 @@ ChartModel chartModel(const LibraryDescription& desc, const SimulationResult& re
             }
             case Drawing::Kind::Markers:
                 for (std::size_t b = 0; b < result.bars; ++b) {
-                    if (shows(readings.at(b, c), d)) model.markers.push_back({b + 1, d.above, d.shape, d.colour, d.text + suffix});
+                    if (shows(readings.at(b, c), d)) model.markers.push_back({b + 1, d.above, d.shape, d.colour, d.text + suffix, col.name});
                 }
                 break;
             case Drawing::Kind::Zigzag: drawZigzag(model, desc, result, readings, prices, c, suffix); break;

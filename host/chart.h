@@ -30,6 +30,7 @@ struct ChartMarker {
     std::size_t bar = 0;  // from 1
     bool above = true;
     std::string shape, colour, text;
+    std::string source;  // the column it marks, as the CSV heads it
 };
 
 struct ChartModel {

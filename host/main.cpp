@@ -139,11 +139,25 @@ void summarize(const host::SimulationResult& result, const host::PriceFile& pric
         std::cout << "\n";
     }
     if (chart != nullptr) {
-        std::cout << "chart: " << chart->series.size() << " series in " << chart->panes() << " panes, "
+        const std::size_t panes = chart->panes();
+        std::cout << "chart: " << chart->series.size() << " series in " << panes << (panes == 1 ? " pane, " : " panes, ")
                   << chart->markers.size() << " markers";
         if (chart->zigzagPivots > 0) std::cout << ", " << chart->zigzagPivots << " swing pivots on the zigzag";
         if (chart->divergences > 0) std::cout << ", " << chart->divergences << " divergence lines";
         std::cout << "\n";
+        // The markers by what they mark, in column order: the signals and swings found.
+        std::vector<std::pair<std::string, std::size_t>> counts;
+        for (const host::ResultColumn& c : result.columns) counts.emplace_back(c.name, 0);
+        for (const host::ChartMarker& m : chart->markers) {
+            for (auto& c : counts) c.second += c.first == m.source ? 1 : 0;
+        }
+        std::size_t listed = 0;
+        for (const auto& c : counts) {
+            if (c.second == 0) continue;
+            std::cout << (listed % 4 == 0 ? (listed ? "\n  " : "markers:\n  ") : "  ") << c.first << " " << c.second;
+            ++listed;
+        }
+        if (listed > 0) std::cout << "\n";
     }
 }
 
