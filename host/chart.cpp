@@ -270,8 +270,16 @@ ChartModel chartModel(const LibraryDescription& desc, const SimulationResult& re
             case Drawing::Kind::PartOf: break;
         }
     }
-    std::stable_sort(model.markers.begin(), model.markers.end(),
-                     [](const ChartMarker& a, const ChartMarker& b) { return a.bar < b.bar; });
+    // By bar, markers of one bar in the order they were made.
+    std::vector<std::size_t> order(model.markers.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return model.markers[a].bar != model.markers[b].bar ? model.markers[a].bar < model.markers[b].bar : a < b;
+    });
+    std::vector<ChartMarker> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t k : order) sorted.push_back(std::move(model.markers[k]));
+    model.markers = std::move(sorted);
     return model;
 }
 
