@@ -16,8 +16,10 @@
 #include <limits>
 #define CSV_IO_NO_THREAD
 #pragma GCC diagnostic push
+#ifndef __clang__
 // Its error type copies the file name into a fixed buffer, cut at its size.
 #pragma GCC diagnostic ignored "-Wstringop-truncation"
+#endif
 #include <csv.h>
 #pragma GCC diagnostic pop
 
