@@ -250,10 +250,12 @@ ChartModel chartModel(const LibraryDescription& desc, const SimulationResult& re
                 break;
             }
             case Drawing::Kind::Band: {
-                ChartSeries s{ChartSeries::Type::Histogram, d.pane, col.name, "#eeeeee", ""};
+                // Full-height columns coloured by the reading, which the legend shows.
+                ChartSeries s{ChartSeries::Type::Histogram, d.pane, col.name, "#607d8b", ""};
                 for (std::size_t b = 0; b < result.bars; ++b) {
                     const Reading* r = readings.at(b, c);
-                    addPoint(s, "[" + std::to_string(b + 1) + ",1," + jsonString(bandColour(r)) + "]");
+                    addPoint(s, "[" + std::to_string(b + 1) + ",1," + jsonString(bandColour(r)) +
+                                    (r != nullptr ? "," + format(*r) : "") + "]");
                 }
                 model.series.push_back(std::move(s));
                 break;

@@ -22,7 +22,9 @@ struct ChartSeries {
     int pane = 0;            // 0 over the price, 1, 2, ... below it
     std::string title;       // the column it draws, as the CSV heads it
     std::string colour;
-    std::string points;      // JSON arrays, one per bar it has: [bar, value] or [bar] for a gap, [bar, value, colour]
+    // JSON arrays, one per bar it has: [bar, value], [bar] for a gap, or for
+    // a band [bar, 1, colour, reading].
+    std::string points;
 };
 
 // A marker on the price bars.

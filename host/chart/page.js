@@ -32,11 +32,13 @@
     series.setData(s.points.map((p) => {
       if (s.type === 'Candlestick') return { time: p[0], open: p[1], high: p[2], low: p[3], close: p[4] };
       if (p.length === 1) return { time: p[0] };
-      if (p.length === 3) return { time: p[0], value: p[1], color: p[2] };
+      if (p.length >= 3) return { time: p[0], value: p[1], color: p[2] };
       return { time: p[0], value: p[1] };
     }));
     if (s.type === 'Candlestick') price = series;
-    drawn.push({ series: series, title: s.title, colour: s.colour || '#333333' });
+    // A band's columns all stand 1 high: the legend shows the reading each carries.
+    const readings = new Map(s.points.filter((p) => p.length === 4).map((p) => [p[0], p[3]]));
+    drawn.push({ series: series, title: s.title, colour: s.colour || '#333333', readings: readings });
   }
 
   const markers = lib.createSeriesMarkers(price, model.markers.map((m) => ({
@@ -57,6 +59,7 @@
       const v = data ? data.get(d.series) : undefined;
       let text = '';
       if (v && v.close !== undefined) text = 'O ' + v.open + ' H ' + v.high + ' L ' + v.low + ' C ' + v.close;
+      else if (d.readings.has(time)) text = String(d.readings.get(time));
       else if (v && v.value !== undefined) text = String(v.value);
       parts.push('<span style="color:' + d.colour + '">' + escape(d.title) + ' ' + text + '</span>');
     }

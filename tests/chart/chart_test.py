@@ -30,6 +30,8 @@ try:
     from PIL import Image
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
 except ImportError as e:
     fail("%s: install the Debian packages %s (scripts/install-deps.sh all)" % (e, PACKAGES))
 
@@ -147,6 +149,12 @@ def main():
         driver.execute_async_script("const done = arguments[0];"
                                     "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
         shot = Image.open(io.BytesIO(driver.get_screenshot_as_png())).convert("RGB")
+        # The crosshair over the middle of the price pane: the legend gives that bar's prices.
+        before = driver.find_element(By.ID, "legend").text
+        ActionChains(driver).move_to_element_with_offset(driver.find_element(By.ID, "chart"), 0, -100).perform()
+        driver.execute_async_script("const done = arguments[0];"
+                                    "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+        after = driver.find_element(By.ID, "legend").text
         rect = driver.execute_script("const r = document.getElementById('chart').getBoundingClientRect();"
                                      "return [r.left, r.top, r.right, r.bottom, window.devicePixelRatio];")
     finally:
@@ -169,10 +177,13 @@ def main():
         problems.append("%d series drawn, the output calls for %d" % (drawn["series"], want_series))
     if drawn["markers"] != want_markers:
         problems.append("%d markers drawn, the output calls for %d" % (drawn["markers"], want_markers))
+    if after == before or not re.search(r"price O [-0-9.e+]+ H [-0-9.e+]+ L [-0-9.e+]+ C [-0-9.e+]+", after):
+        problems.append("the legend does not follow the crosshair (%r, then %r)" % (before, after))
     if problems:
         fail("; ".join(problems))
-    print("%s: %d series in %d panes, %d markers, %d bars; %d%% of the chart drawn" %
-          (library, drawn["series"], drawn["panes"], drawn["markers"], len(rows), 100 * drawn_pixels // len(pixels)))
+    print("%s: %d series in %d panes, %d markers, %d bars; %d%% of the chart drawn; at the crosshair: %s" %
+          (library, drawn["series"], drawn["panes"], drawn["markers"], len(rows), 100 * drawn_pixels // len(pixels),
+           " ".join(after.split())))
 
 
 main()

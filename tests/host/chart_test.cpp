@@ -208,7 +208,7 @@ TEST(Chart, LinesLeaveGapsWhereThereIsNoLineAndBandsColourEachBar) {
     const host::ChartSeries* code = seriesTitled(band, "Yolta_CALC");
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->pane, 1);
-    EXPECT_EQ(code->points, "[1,1,\"#eeeeee\"],[2,1,\"#26a69a\"],[3,1,\"#ffcdd2\"]");
+    EXPECT_EQ(code->points, "[1,1,\"#eeeeee\",0],[2,1,\"#26a69a\",1],[3,1,\"#ffcdd2\",-2]");
 }
 
 TEST(Chart, ThePageCarriesEverythingAndNoTextOfTheFileEndsItsScripts) {
