@@ -1,6 +1,7 @@
 // hostsim: drives one of the suite's libraries over a CSV price file the way
 // the platform's scripts do, and writes one CSV row per bar, a chart page of
 // the run, or both.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>

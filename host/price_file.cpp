@@ -145,7 +145,7 @@ PriceFile parsePrices(const std::string& text, const std::string& sourceName, bo
 
         // The header: the first line that is not blank.
         std::string headerLine;
-        for (char* line = reader.next_line(); line != nullptr && headerLine.empty(); line = reader.next_line()) {
+        for (char* line = reader.next_line(); line != nullptr; line = reader.next_line()) {
             headerLine = trim(line);
             if (!headerLine.empty()) break;
         }
