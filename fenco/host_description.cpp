@@ -17,6 +17,8 @@ const LibraryDescription& fenco() {
             .data(HOST_EXPORT(Fenco_DATA))
             .calc(HOST_EXPORT(Fenco_CALC))
             .getter(HOST_EXPORT(Fenco_Val), "-1")
+            // A threshold in price units of the two-bar range, one line per multiplier.
+            .line(1, "#00897b", "0")
             .multipliers("0,1,2")
             .alternativeParams("7,1")
             .calcResults({1, -1})

@@ -2,13 +2,13 @@
 
 #include <charconv>
 
-
 namespace host {
 
 std::string formatFloat(float f) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(f),
-                                      std::chars_format::general, 9);
+    // The shortest decimal that reads back to the same float32: 44.03f
+    // prints as 44.03, never as the nine digits 44.0299988.
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, f);
     return std::string(buffer, result.ptr);
 }
 

@@ -12,8 +12,8 @@
 
 namespace host {
 
-// Text of a reading: integers in decimal, floats with nine significant
-// digits (enough to round-trip a float32), identical on every build.
+// Text of a reading: integers in decimal, floats as the shortest decimal
+// that reads back to the same float32, identical on every build.
 std::string format(const Reading& r);
 std::string formatFloat(float f);
 

@@ -72,6 +72,95 @@ void Describe::setInit(const std::string& exportName, InitCall call, const std::
     if (!haveId) throw HostError(what + ": no argument takes the identifier");
 }
 
+Describe& Describe::draw(Drawing drawing) {
+    if (calcLast_) {
+        d_.calcDrawing = std::move(drawing);
+    } else if (d_.getters.empty()) {
+        throw HostError(d_.name + " description: a drawing before any getter or CALC");
+    } else {
+        d_.getters.back().drawing = std::move(drawing);
+    }
+    return *this;
+}
+
+Describe& Describe::overlay(std::string colour, std::string none) {
+    Drawing d;
+    d.kind = Drawing::Kind::OverlayLine;
+    d.colour = std::move(colour);
+    d.none = std::move(none);
+    return draw(std::move(d));
+}
+
+Describe& Describe::line(int pane, std::string colour, std::string none) {
+    Drawing d;
+    d.kind = Drawing::Kind::PaneLine;
+    d.pane = pane;
+    d.colour = std::move(colour);
+    d.none = std::move(none);
+    return draw(std::move(d));
+}
+
+Describe& Describe::histogram(int pane, std::string colour) {
+    Drawing d;
+    d.kind = Drawing::Kind::Histogram;
+    d.pane = pane;
+    d.colour = std::move(colour);
+    return draw(std::move(d));
+}
+
+Describe& Describe::band(int pane) {
+    Drawing d;
+    d.kind = Drawing::Kind::Band;
+    d.pane = pane;
+    return draw(std::move(d));
+}
+
+Describe& Describe::markers(bool above, std::string shape, std::string colour, std::string text, std::string none) {
+    Drawing d;
+    d.kind = Drawing::Kind::Markers;
+    d.above = above;
+    d.shape = std::move(shape);
+    d.colour = std::move(colour);
+    d.text = std::move(text);
+    d.none = std::move(none);
+    return draw(std::move(d));
+}
+
+Describe& Describe::zigzag(std::string startBar, std::string endBar, std::string start2Bar, std::string withdraw) {
+    Drawing d;
+    d.kind = Drawing::Kind::Zigzag;
+    d.colour = "#2962ff";
+    d.uses = {std::move(startBar), std::move(endBar), std::move(start2Bar), std::move(withdraw)};
+    return draw(std::move(d));
+}
+
+Describe& Describe::divergence(std::string startBar, std::string values, std::string removePrevious) {
+    Drawing d;
+    d.kind = Drawing::Kind::Divergence;
+    d.colour = "#8e24aa";
+    d.uses = {std::move(startBar), std::move(values), std::move(removePrevious)};
+    return draw(std::move(d));
+}
+
+Describe& Describe::partOf(std::string getter) {
+    Drawing d;
+    d.kind = Drawing::Kind::PartOf;
+    d.note = std::move(getter);
+    return draw(std::move(d));
+}
+
+Describe& Describe::notDrawn(std::string why) {
+    Drawing d;
+    d.kind = Drawing::Kind::NotDrawn;
+    d.note = std::move(why);
+    return draw(std::move(d));
+}
+
+Describe& Describe::readingsDescribeBarBefore() {
+    d_.readingsDescribeBarBefore = true;
+    return *this;
+}
+
 Describe& Describe::multipliers(std::string list) {
     d_.defaultMultipliers = std::move(list);
     return *this;
@@ -112,7 +201,22 @@ Describe::operator LibraryDescription() const {
         throw HostError(d_.name + " description: INIT, DATA and CALC must all be described");
     }
     if (d_.calcResults.empty()) throw HostError(d_.name + " description: CALC's documented results are missing");
+    for (const Getter& g : d_.getters) {
+        std::vector<std::string> named = g.drawing.uses;
+        if (g.drawing.kind == Drawing::Kind::PartOf) named.push_back(g.drawing.note);
+        for (const std::string& n : named) {
+            if (getterIndex(d_, n) == d_.getters.size()) {
+                throw HostError(d_.name + " description: the drawing of " + g.name + " names " + n + ", no getter of " + d_.name);
+            }
+        }
+    }
     return d_;
+}
+
+std::size_t getterIndex(const LibraryDescription& desc, const std::string& name) {
+    std::size_t g = 0;
+    while (g < desc.getters.size() && desc.getters[g].name != name) ++g;
+    return g;
 }
 
 const LibraryDescription* findLibrary(const std::string& name) {

@@ -9,14 +9,16 @@
 //                                           flag("flag", "0", "stored, ..."), instanceId()})
 //           .data(HOST_EXPORT(Dunra_DATA))
 //           .calc(HOST_EXPORT(Dunra_CALC))
-//           .getter(HOST_EXPORT(Dunra_Warn), "-42")
+//           .getter(HOST_EXPORT(Dunra_Warn), "-42").overlay("#e67e22", "-42")
 //           ...;
 //       return d;
 //   }
 //
 // INIT's arguments are listed in declaration order; their types come from
 // the declaration, so a description names, explains and defaults them but
-// cannot retype or reorder the call.
+// cannot retype or reorder the call. Each getter is followed by how the
+// chart draws it (overlay, line, histogram, band, markers, zigzag,
+// divergence, partOf or notDrawn).
 #pragma once
 
 #include <cstdint>
@@ -54,12 +56,49 @@ struct BoundExport {
     Call call = nullptr;
 };
 
+// How the chart draws one getter's readings (or CALC's result) over the
+// bars: the chart writer follows this and knows no library by name.
+struct Drawing {
+    enum class Kind {
+        Unset,        // no drawing described (refused by the contract test)
+        NotDrawn,     // nothing to show on a chart (a constant, bookkeeping); `note` says why
+        PartOf,       // read by the drawing of the getter named in `note`
+        OverlayLine,  // a line over the price bars, in price units
+        PaneLine,     // a line in pane `pane` below the price
+        Histogram,    // columns from 0 in pane `pane`
+        Band,         // a strip in pane `pane`, each bar coloured by its reading (code > 0 green, < 0 red)
+        Markers,      // a marker on the price bars at each bar whose reading is not 0
+        Zigzag,       // swing pivots joined over the price, from an event code (1, -1, 2, -2, 3, -3)
+        Divergence,   // a line between the earlier and the later peak of a divergence
+    };
+    Kind kind = Kind::Unset;
+    int pane = 0;          // 0: over the price; 1, 2, ...: the panes below it
+    std::string colour;    // CSS colour
+    std::string none;      // the readings that mean "nothing at this bar" (a gap, no marker), comma-separated
+    bool above = true;     // Markers: above the bar (else below)
+    std::string shape;     // Markers: arrowUp, arrowDown, circle or square
+    std::string text;      // Markers: the text beside each
+    // Zigzag: the getters of the distances back to the pivots (start, end,
+    // the earlier start) and of the withdrawal flag. Divergence: the getters
+    // of the earlier peak's bar number, of the drawn values and of the
+    // removal of the previous line.
+    std::vector<std::string> uses;
+    std::string note;      // NotDrawn: why; PartOf: the getter whose drawing reads it
+
+    static Drawing nothing() {
+        Drawing d;
+        d.kind = Kind::NotDrawn;
+        return d;
+    }
+};
+
 struct Getter {
     std::string name;  // the export's full name, e.g. "Dunra_Warn"
     ResultType result = ResultType::Int;
     GetterArgs args = GetterArgs::Id;
     std::string noInstance;  // what it returns for an unknown identifier, as printed
     GetterCall call = nullptr;
+    Drawing drawing;
 };
 
 // What a further CALC for the bar it computed last does.
@@ -101,6 +140,12 @@ struct LibraryDescription {
     BoundExport<CalcCall> calc;
     std::vector<Getter> getters;  // in export order
     std::string defaultMultipliers;  // for the bar-and-multiplier getters; empty otherwise
+    Drawing calcDrawing = Drawing::nothing();  // how the chart draws CALC's result (not drawn unless described)
+    // The first CALC of a new bar completes the bar before it, so readings
+    // taken after it describe that bar and the chart draws them one bar back
+    // (zorvi, merta, talvo; with bars formed in steps the last CALC describes
+    // the forming bar itself).
+    bool readingsDescribeBarBefore = false;
 
     // What the contract test holds every library to.
     std::string alternativeParams;  // a second parameter set, unlike the defaults
@@ -135,14 +180,29 @@ public:
     template <class F>
     Describe& calc(Export<F> e) {
         d_.calc = {bound(e.name, "CALC"), &exportcall::calc<F>};
+        calcLast_ = true;
         return *this;
     }
     template <class F>
     Describe& getter(Export<F> e, std::string noInstance) {
         d_.getters.push_back({bound(e.name, ""), exportcall::getterResult<F>(), exportcall::getterArgs<F>(),
-                              std::move(noInstance), &exportcall::getter<F>});
+                              std::move(noInstance), &exportcall::getter<F>, {}});
+        calcLast_ = false;
         return *this;
     }
+
+    // How the chart draws the getter described last (or CALC's result, when
+    // CALC was described last): see Drawing.
+    Describe& overlay(std::string colour, std::string none = "");
+    Describe& line(int pane, std::string colour, std::string none = "");
+    Describe& histogram(int pane, std::string colour);
+    Describe& band(int pane);
+    Describe& markers(bool above, std::string shape, std::string colour, std::string text, std::string none = "0");
+    Describe& zigzag(std::string startBar, std::string endBar, std::string start2Bar, std::string withdraw);
+    Describe& divergence(std::string startBar, std::string values, std::string removePrevious);
+    Describe& partOf(std::string getter);
+    Describe& notDrawn(std::string why);
+    Describe& readingsDescribeBarBefore();
 
     Describe& multipliers(std::string list);
     Describe& alternativeParams(std::string list);
@@ -153,20 +213,27 @@ public:
     Describe& takesNonFinitePrices();
 
     // The finished description; throws HostError when INIT, DATA, CALC or
-    // CALC's documented results are missing.
+    // CALC's documented results are missing, or a drawing names a getter the
+    // library does not have.
     operator LibraryDescription() const;
 
 private:
     std::string bound(const std::string& exportName, const std::string& protocolName) const;
     void setInit(const std::string& exportName, InitCall call, const std::vector<ParamType>& declared,
                  const std::vector<InitArgument>& arguments);
+    Describe& draw(Drawing drawing);
 
     LibraryDescription d_;
+    bool calcLast_ = false;  // CALC was described last: a drawing goes to its result
 };
 
 // Every library the root CMakeLists.txt lists, in its order.
 const std::vector<const LibraryDescription*>& allLibraries();
 const LibraryDescription* findLibrary(const std::string& name);
+
+// The index of the getter named so among the description's getters, or
+// the number of getters when there is none.
+std::size_t getterIndex(const LibraryDescription& desc, const std::string& name);
 
 // Parses text as a parameter of the given type; throws HostError.
 Value parseValue(const std::string& text, ParamType type, const std::string& what);

@@ -1,9 +1,11 @@
 // hostsim: drives one of the suite's libraries over a CSV price file the way
-// the platform's scripts do, and writes one CSV row per bar.
+// the platform's scripts do, and writes one CSV row per bar, a chart page of
+// the run, or both.
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,10 @@
 #include <io.h>
 #endif
 
+#include <CLI/CLI.hpp>
+
 #include "host/bound_library.h"
+#include "host/chart.h"
 #include "host/description_json.h"
 #include "host/host_error.h"
 #include "host/library_description.h"
@@ -22,21 +27,6 @@
 #include "host/text.h"
 
 namespace {
-
-const char* kUsage =
-    "usage: hostsim LIBRARY [options]\n"
-    "  LIBRARY             one of the suite's libraries (dunra, fenco, ...)\n"
-    "  --prices FILE       CSV price file with open, high, low, close columns\n"
-    "                      (default: the bundled sample, data/sample-daily.csv)\n"
-    "  --out FILE          write the results to FILE (default: standard output)\n"
-    "  --params LIST       INIT parameters of one instance, positional or name=value,\n"
-    "                      comma-separated; repeat for several instances side by side\n"
-    "  --multipliers LIST  multipliers for the getters that take one (dunra, fenco)\n"
-    "  --forming N         feed every bar from bar 2 on N times as it forms, with CALC\n"
-    "                      after each update (bar 1 arrives complete, as on a chart)\n"
-    "  --lib PATH          library file to load (default: the one beside this program)\n"
-    "  --describe          print the library's parameters and getters and stop\n"
-    "  --json              with --describe: as JSON (hostsim --describe --json: every library)\n";
 
 std::string sampleFile() {
     const std::string name = "data/sample-daily.csv";
@@ -81,6 +71,42 @@ void writeOutput(const std::string& text, const std::string& path) {
     }
 }
 
+const char* drawingName(const host::Drawing& d) {
+    switch (d.kind) {
+        case host::Drawing::Kind::Unset: return "no drawing described";
+        case host::Drawing::Kind::NotDrawn: return "not drawn";
+        case host::Drawing::Kind::PartOf: return "drawn by";
+        case host::Drawing::Kind::OverlayLine: return "line over the price";
+        case host::Drawing::Kind::PaneLine: return "line in pane";
+        case host::Drawing::Kind::Histogram: return "histogram in pane";
+        case host::Drawing::Kind::Band: return "band in pane";
+        case host::Drawing::Kind::Markers: return "markers";
+        case host::Drawing::Kind::Zigzag: return "zigzag of swing pivots";
+        case host::Drawing::Kind::Divergence: return "divergence lines";
+    }
+    return "";
+}
+
+std::string drawingText(const host::Drawing& d) {
+    std::string text = drawingName(d);
+    switch (d.kind) {
+        case host::Drawing::Kind::PaneLine:
+        case host::Drawing::Kind::Histogram:
+        case host::Drawing::Kind::Band: text += " " + std::to_string(d.pane); break;
+        case host::Drawing::Kind::Markers:
+            text += std::string(d.above ? " above" : " below") + " the bars, none " + d.none;
+            break;
+        case host::Drawing::Kind::Zigzag:
+        case host::Drawing::Kind::Divergence:
+            for (std::size_t k = 0; k < d.uses.size(); ++k) text += (k ? "," : ", using ") + d.uses[k];
+            break;
+        case host::Drawing::Kind::NotDrawn: text += ": " + d.note; break;
+        case host::Drawing::Kind::PartOf: text += " " + d.note; break;
+        default: break;
+    }
+    return text;
+}
+
 void describe(const host::LibraryDescription& desc) {
     std::cout << desc.name << " (" << desc.init.name << " parameters in order, with defaults)\n";
     for (const host::Param& p : desc.params) {
@@ -89,50 +115,125 @@ void describe(const host::LibraryDescription& desc) {
     std::cout << "getters:";
     for (const host::Getter& g : desc.getters) std::cout << " " << g.name;
     std::cout << "\n";
+    std::cout << "chart:\n";
+    if (desc.readingsDescribeBarBefore) std::cout << "  (readings are drawn at the bar before the one they are read at)\n";
+    if (desc.calcDrawing.kind != host::Drawing::Kind::NotDrawn) {
+        std::cout << "  " << desc.calc.name << ": " << drawingText(desc.calcDrawing) << "\n";
+    }
+    for (const host::Getter& g : desc.getters) std::cout << "  " << g.name << ": " << drawingText(g.drawing) << "\n";
+}
+
+// A few lines on standard output about a run whose results went to files.
+void summarize(const host::SimulationResult& result, const host::PriceFile& prices, const host::ChartModel* chart) {
+    std::cout << "bars read: " << prices.bars.size();
+    if (!prices.skipped.empty()) std::cout << " (" << prices.skipped.size() << " rows skipped)";
+    std::cout << "\n";
+    if (result.bars > 0) {
+        const std::size_t last = result.bars - 1;
+        std::cout << "last bar (" << result.bars;
+        if (last < prices.passThrough.size()) {
+            for (const std::string& v : prices.passThrough[last]) std::cout << " " << v;
+        }
+        std::cout << "):";
+        for (std::size_t c = 0; c < result.columns.size(); ++c) {
+            std::cout << (c % 4 == 0 ? "\n  " : "  ") << result.columns[c].name << "=" << host::format(result.at(last, c));
+        }
+        std::cout << "\n";
+    }
+    if (chart != nullptr) {
+        const std::size_t panes = chart->panes();
+        std::cout << "chart: " << chart->series.size() << " series in " << panes << (panes == 1 ? " pane, " : " panes, ")
+                  << chart->markers.size() << " markers";
+        if (chart->zigzagPivots > 0) std::cout << ", " << chart->zigzagPivots << " swing pivots on the zigzag";
+        if (chart->divergences > 0) std::cout << ", " << chart->divergences << " divergence lines";
+        std::cout << "\n";
+        // The markers by what they mark, in column order: the signals and swings found.
+        std::vector<std::pair<std::string, std::size_t>> counts;
+        for (const host::ResultColumn& c : result.columns) counts.emplace_back(c.name, 0);
+        for (const host::ChartMarker& m : chart->markers) {
+            for (auto& c : counts) c.second += c.first == m.source ? 1 : 0;
+        }
+        std::size_t listed = 0;
+        for (const auto& c : counts) {
+            if (c.second == 0) continue;
+            std::cout << (listed % 4 == 0 ? (listed ? "\n  " : "markers:\n  ") : "  ") << c.first << " " << c.second;
+            ++listed;
+        }
+        if (listed > 0) std::cout << "\n";
+    }
+}
+
+// How many lines and which: "lines 3, 5 and 9"; past twenty, the first twenty.
+std::string skippedLines(const std::vector<host::SkippedRow>& skipped) {
+    std::string text;
+    const std::size_t listed = std::min<std::size_t>(skipped.size(), 20);
+    for (std::size_t k = 0; k < listed; ++k) text += (k ? ", " : "") + std::to_string(skipped[k].line);
+    if (skipped.size() > listed) text += ", ... (" + std::to_string(skipped.size() - listed) + " more)";
+    return text;
 }
 
 int run(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        std::cerr << kUsage;
-        return argc < 2 ? 2 : 0;
+    std::vector<std::string> names;
+    for (const host::LibraryDescription* d : host::allLibraries()) names.push_back(d->name);
+
+    CLI::App app{"Drives one of the suite's libraries over a price file the way the platform's scripts do,\n"
+                 "and writes one CSV row per bar (CALC's result and every getter) and/or a chart page.",
+                 "hostsim"};
+    app.get_formatter()->column_width(26);
+    std::string name, pricesPath, outPath, chartPath, libPath, multipliers;
+    std::vector<std::string> paramLists;
+    int forming = 1;
+    bool describeOnly = false, json = false, skipInvalid = false, summary = false;
+    app.add_option("LIBRARY", name, "one of the suite's libraries (only --describe --json may leave it out)")
+        ->check(CLI::IsMember(names));
+    app.add_option("--prices", pricesPath,
+                   "CSV price file: a header naming open, high, low, close (comma, semicolon or tab;\n"
+                   "quoted or not) (default: the bundled sample, data/sample-daily.csv)")
+        ->option_text("FILE");
+    app.add_option("--out", outPath, "write the CSV results to FILE (default: standard output, unless --chart is given)")
+        ->option_text("FILE");
+    app.add_option("--chart", chartPath, "write the run as a self-contained HTML chart page to FILE")->option_text("FILE");
+    app.add_option("--params", paramLists,
+                   "INIT parameters of one instance, positional or name=value, comma-separated;\n"
+                   "repeat for several instances side by side")
+        ->option_text("LIST")
+        ->take_all()
+        ->allow_extra_args(false);
+    app.add_option("--multipliers", multipliers, "multipliers for the getters that take one (dunra, fenco)")->option_text("LIST");
+    app.add_option("--forming", forming,
+                   "feed every bar from bar 2 on N times as it forms, with CALC after each update\n"
+                   "(bar 1 arrives complete, as on a chart)")
+        ->option_text("N")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
+    app.add_option("--lib", libPath, "library file to load (default: the one beside this program)")->option_text("PATH");
+    app.add_flag("--skip-invalid", skipInvalid,
+                 "leave out the price rows that cannot be read (a holiday's null prices) and list them\n"
+                 "on standard error, instead of stopping");
+    app.add_flag("--summary", summary, "print the bars read, the last bar's readings and what the chart holds");
+    CLI::Option* describeOption =
+        app.add_flag("--describe", describeOnly, "print the library's parameters, getters and drawings, and stop");
+    app.add_flag("--json", json,
+                 "with --describe: as JSON, for programs that drive the libraries (without LIBRARY: every library)")
+        ->needs(describeOption);
+
+    if (argc < 2) {
+        std::cerr << app.help();
+        return 2;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--describe") == 0 && std::strcmp(argv[2], "--json") == 0) {
-        std::cout << host::describeJson(host::allLibraries());
-        return 0;
-    }
-    const std::string name = argv[1];
-    const host::LibraryDescription* desc = host::findLibrary(name);
-    if (desc == nullptr) {
-        std::string known;
-        for (const host::LibraryDescription* s : host::allLibraries()) known += " " + s->name;
-        throw host::HostError("unknown library '" + name + "'; known:" + known);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
     }
 
-    std::string pricesPath, outPath, libPath;
-    std::vector<std::string> paramLists;
-    std::string multipliers = desc->defaultMultipliers;
-    int forming = 1;
-    bool describeOnly = false;
-    bool json = false;
-    for (int a = 2; a < argc; ++a) {
-        const std::string opt = argv[a];
-        auto value = [&]() -> std::string {
-            if (a + 1 >= argc) throw host::HostError(opt + " needs a value");
-            return argv[++a];
-        };
-        if (opt == "--prices") pricesPath = value();
-        else if (opt == "--out") outPath = value();
-        else if (opt == "--lib") libPath = value();
-        else if (opt == "--params") paramLists.push_back(value());
-        else if (opt == "--multipliers") multipliers = value();
-        else if (opt == "--forming") {
-            const std::string v = value();
-            forming = host::parseValue(v, host::ParamType::Int, "--forming").i;
-            if (forming < 1) throw host::HostError("--forming must be at least 1");
-        } else if (opt == "--describe") describeOnly = true;
-        else if (opt == "--json") json = true;
-        else throw host::HostError("unknown option " + opt + "\n" + kUsage);
+    if (name.empty()) {
+        if (describeOnly && json) {
+            std::cout << host::describeJson(host::allLibraries());
+            return 0;
+        }
+        throw host::HostError("LIBRARY is required (one of the suite's libraries); --help lists the options");
     }
+    const host::LibraryDescription* desc = host::findLibrary(name);
     if (describeOnly) {
         if (json) std::cout << host::describeJson({desc});
         else describe(*desc);
@@ -143,11 +244,29 @@ int run(int argc, char** argv) {
     options.formingSteps = forming;
     if (paramLists.empty()) paramLists.emplace_back();
     for (const std::string& list : paramLists) options.instances.push_back(host::parseParams(*desc, list));
-    if (!multipliers.empty()) options.multipliers = host::splitCommas(multipliers);
+    const std::string multiplierList = app.count("--multipliers") ? multipliers : desc->defaultMultipliers;
+    if (!multiplierList.empty()) options.multipliers = host::splitCommas(multiplierList);
 
-    const host::PriceFile prices = host::readPriceFile(pricesPath.empty() ? sampleFile() : pricesPath);
+    const std::string source = pricesPath.empty() ? sampleFile() : pricesPath;
+    const host::PriceFile prices = host::readPriceFile(source, skipInvalid);
+    if (!prices.skipped.empty()) {
+        std::cerr << "hostsim: skipped " << prices.skipped.size() << " row" << (prices.skipped.size() == 1 ? "" : "s")
+                  << " that cannot be read, lines " << skippedLines(prices.skipped) << "; the first: "
+                  << prices.skipped.front().reason << "\n";
+    }
     const host::BoundLibrary library(*desc, libPath.empty() ? host::defaultLibraryPath(desc->name) : libPath);
-    writeOutput(host::simulate(library, prices, options), outPath);
+    const host::SimulationResult result = host::run(library, prices.bars, options);
+
+    host::ChartModel chart;
+    if (!chartPath.empty()) {
+        chart = host::chartModel(*desc, result, prices, forming);
+        std::string file = source;
+        const auto slash = file.find_last_of("/\\");
+        if (slash != std::string::npos) file = file.substr(slash + 1);
+        writeOutput(host::toChartHtml(chart, desc->name + " over " + file), chartPath);
+    }
+    if (chartPath.empty() || !outPath.empty()) writeOutput(host::toCsv(result, prices), outPath);
+    if (summary) summarize(result, prices, chartPath.empty() ? nullptr : &chart);
     return 0;
 }
 

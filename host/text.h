@@ -1,5 +1,5 @@
-// The one way the host simulator splits its comma-separated texts: price
-// file lines, parameter lists and multiplier lists.
+// The one way the host simulator splits the comma-separated texts typed on
+// its command line: parameter lists and multiplier lists.
 #pragma once
 
 #include <string>

@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
 # install-deps.sh native|fuzz|all
 # Installs the Debian packages the build needs: "native" for the Linux
-# libraries and the host simulator, "fuzz" for the fuzz targets (clang 14 and
-# its sanitizer and libFuzzer runtimes, llvm-symbolizer for readable
-# reports), "all" adds the tests (numpy, pandas and pytest for the Python
-# package's), the benchmarks, the mingw-w64 cross compilers for both Windows
-# targets, 64- and 32-bit Wine and the fuzz build. The JSON writer of the
-# host simulator's descriptions (nlohmann-json3-dev) is part of "native".
+# libraries and the host simulator (its CSV, command-line and JSON parsers,
+# and nodejs and npm for the charting library when node or npm is missing),
+# "fuzz" for the fuzz targets (clang 14 and its sanitizer and libFuzzer
+# runtimes, llvm-symbolizer for readable reports), "all" adds the tests
+# (numpy, pandas and pytest for the Python package's), the benchmarks,
+# headless Chromium with its driver and the Python modules the chart test
+# drives it with, the mingw-w64 cross compilers for both Windows targets, 64-
+# and 32-bit Wine and the fuzz build.
 # As root it installs what is missing with apt-get; otherwise it names what to
 # install and fails.
 set -euo pipefail
 what=${1:-all}
 
-packages=(cmake make g++ nlohmann-json3-dev)
+packages=(cmake make g++ libfccp-dev libcli11-dev nlohmann-json3-dev)
+if [ "$what" = native ] || [ "$what" = all ]; then
+  # A node and npm that came from elsewhere serve as well; only when one is
+  # missing are Debian's installed.
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then packages+=(nodejs npm); fi
+fi
 if [ "$what" = fuzz ] || [ "$what" = all ]; then
   packages+=(clang-14 clang libclang-rt-14-dev llvm)
 fi
 if [ "$what" = all ]; then
   packages+=(libgtest-dev libbenchmark-dev python3-numpy python3-pandas python3-pytest
+             chromium chromium-driver python3 python3-selenium python3-pil
              g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
              wine wine64 wine32:i386)
 fi

@@ -20,6 +20,8 @@ const LibraryDescription& yolta() {
                   })
             .data(HOST_EXPORT(Yolta_DATA))
             .calc(HOST_EXPORT(Yolta_CALC))
+            // The permission code as a band below the price.
+            .band(1)
             .alternativeParams("8,10,70,30,3")
             .nothingComputed(0)
             // The permission code; 0 in warm-up.

@@ -68,6 +68,66 @@ TEST(PriceFile, ColumnsInAnyOrderAnyCaseWithDateAndTimePassedThrough) {
     EXPECT_EQ(file.passThrough[0], (std::vector<std::string>{"09:30", "2020-01-02"}));
 }
 
+// The fixtures hold the same three bars as different tools write them
+// (tests/fixtures/host/): the prices must come out the same from each, and
+// the date and time columns pass through as written.
+TEST(PriceFile, EachCommonFormatGivesTheSameBars) {
+    const host::PriceBar expected[3] = {
+        {44.03f, 44.9f, 43.5f, 44.5f}, {44.5f, 45.25f, 44.1f, 45.0f}, {45.0f, 45.5f, 44.0f, 44.25f}};
+    const struct {
+        const char* file;
+        char delimiter;
+        std::vector<std::string> names;
+        std::vector<std::string> firstDate;
+    } cases[] = {
+        // Quoted header and fields, CRLF, a quoted date holding a comma, a quoted "1,200" volume.
+        {"quoted-crlf.csv", ',', {"Date"}, {"Jan 2, 2015"}},
+        // A byte-order mark before the header; Adj Close and Volume ignored.
+        {"bom.csv", ',', {"Date"}, {"2015-01-02"}},
+        // Semicolons, decimal commas.
+        {"semicolon.csv", ';', {"date"}, {"2015-01-02"}},
+        // Tabs; date and time in two columns.
+        {"tab.tsv", '\t', {"Date", "Time"}, {"2015-01-02", "09:30"}},
+        // A trading terminal's export: names in angle brackets, tick volume, volume, spread.
+        {"terminal.csv", ',', {"DATE", "TIME"}, {"2015.01.02", "00:00:00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const host::PriceFile file = host::readPriceFile(std::string("fixtures/host/") + c.file);
+        EXPECT_EQ(file.delimiter, c.delimiter);
+        EXPECT_EQ(file.passThroughNames, c.names);
+        ASSERT_EQ(file.bars.size(), 3u);
+        EXPECT_EQ(file.passThrough[0], c.firstDate);
+        for (int b = 0; b < 3; ++b) {
+            EXPECT_EQ(std::memcmp(&file.bars[b], &expected[b], sizeof expected[b]), 0) << "bar " << b + 1;
+        }
+        EXPECT_TRUE(file.skipped.empty());
+    }
+}
+
+// A data site's file with a holiday of "null" prices (line 3) and a row cut
+// short (line 5): refused as it stands, read without them when asked.
+TEST(PriceFile, RowsThatCannotBeReadStopTheRunOrAreSkippedWhenAsked) {
+    const std::string path = "fixtures/host/holidays.csv";
+    try {
+        host::readPriceFile(path);
+        ADD_FAILURE() << "the null row was read";
+    } catch (const host::HostError& e) {
+        EXPECT_STREQ(e.what(), "fixtures/host/holidays.csv:3: column 2 (Open): 'null' is not a number");
+    }
+    const host::PriceFile file = host::readPriceFile(path, true);
+    ASSERT_EQ(file.bars.size(), 3u);
+    EXPECT_EQ(file.bars[2].close, 44.25f);
+    EXPECT_EQ(file.passThrough[1], std::vector<std::string>{"2015-01-05"});
+    ASSERT_EQ(file.skipped.size(), 2u);
+    EXPECT_EQ(file.skipped[0].line, 3u);
+    EXPECT_EQ(file.skipped[1].line, 5u);
+    EXPECT_EQ(file.skipped[1].reason, "fixtures/host/holidays.csv:5: 2 columns where the header has 7");
+
+    // Nothing readable at all is still an error.
+    EXPECT_THROW(host::parsePrices("open,high,low,close\nnull,null,null,null\n", "p.csv", true), host::HostError);
+}
+
 TEST(PriceFile, MalformedFilesNameTheLineAndColumn) {
     const struct {
         const char* text;
@@ -80,6 +140,10 @@ TEST(PriceFile, MalformedFilesNameTheLineAndColumn) {
         {"open,high,low,close\n1,2,0.5\n", "p.csv:2: 3 columns where the header has 4"},
         {"open,high,low,close\n1,2,,1\n", "p.csv:2: column 3 (low): '' is not a number"},
         {"Open,open,high,low,close\n", "p.csv:1: column 2: second 'open' column"},
+        {"<OPEN>,High,low,CLOSE,open\n", "p.csv:1: column 5: second 'open' column"},
+        {"Date,Open,High,Low,Adj Close\n1,2,3,4,5\n", "p.csv:1: the header has no 'close' column"},
+        {"\"open\",high,low,close\n1,\"2,1,1\n", "p.csv:2: a quoted field is not closed"},
+        {"open;high;low;close\n1;2;0,5;1,5\n1;2;x;1\n", "p.csv:3: column 3 (low): 'x' is not a number"},
     };
     for (const auto& c : cases) EXPECT_EQ(errorOf(c.text), c.error) << c.text;
 }
@@ -96,15 +160,29 @@ TEST(PriceFile, NumbersRoundToTheNearestFloat) {
     EXPECT_FALSE(host::parseFloat("", f));
 }
 
-TEST(Output, FloatsRoundTripWithNineDigits) {
-    for (float f : {0.1f, 1.0f / 3.0f, 123456.789f, -42.0f, 1e-30f, 3.4028235e38f, 0.0f}) {
-        const std::string text = host::formatFloat(f);
-        float back = 0;
-        ASSERT_TRUE(host::parseFloat(text, back)) << text;
-        EXPECT_EQ(std::memcmp(&back, &f, sizeof f), 0) << text;
+TEST(Output, FloatsPrintAsTheShortestTextThatReadsBackBitForBit) {
+    // Prices as typed, the no-line value, thirds and extremes: each prints as
+    // the fewest digits that still name exactly this float32.
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {44.03f, "44.03"},      {0.1f, "0.1"},        {-42.0f, "-42"},          {1.0f / 3.0f, "0.33333334"},
+        {123456.79f, "123456.79"}, {1e-30f, "1e-30"}, {3.4028235e38f, "3.4028235e+38"}, {0.0f, "0"},
+        {-0.0f, "-0"},          {1e-45f, "1e-45"},    {16777216.0f, "16777216"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host::formatFloat(c.value), c.text);
+
+    // Around each of them, the neighbouring floats read back to themselves.
+    for (const auto& c : cases) {
+        float f = c.value;
+        for (int step = 0; step < 4; ++step, f = std::nextafter(f, std::numeric_limits<float>::infinity())) {
+            const std::string text = host::formatFloat(f);
+            float back = 0;
+            ASSERT_TRUE(host::parseFloat(text, back)) << text;
+            EXPECT_EQ(std::memcmp(&back, &f, sizeof f), 0) << text;
+        }
     }
-    EXPECT_EQ(host::formatFloat(-42.0f), "-42");
-    EXPECT_EQ(host::formatFloat(0.1f), "0.100000001");
 }
 
 TEST(FormingBar, GrowsFromTheOpenToTheCompleteBar) {
