@@ -135,7 +135,7 @@ def main():
     try:
         driver.get("file://" + os.path.abspath(page))
         drawn = None
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + 240  # a busy two-core machine draws the largest pages slowly
         while drawn is None and time.monotonic() < deadline:
             drawn = driver.execute_script("return window.chartDrawn || null;")
             if drawn is None:
