@@ -2,9 +2,9 @@
 # identity.sh <native-bin> <win64-bin> <win32-bin> <runs-file> <price-file> <work-dir> <library>=<builds>...
 # Runs the host simulator over the price file natively, as the Windows x86-64
 # build under 64-bit Wine and (where the library has one) as the Windows x86
-# build under 32-bit Wine, and the outputs must be byte-identical: once for
-# every library given (builds all or x64) with its default parameters, then
-# for every line of the runs file.
+# build under 32-bit Wine, and the outputs, the CSV and the chart page, must
+# be byte-identical: once for every library given (builds all or x64) with
+# its default parameters, then for every line of the runs file.
 set -uo pipefail
 native=$1 win64=$2 win32=$3 runs=$4 prices=$5 work=$6
 shift 6
@@ -21,20 +21,28 @@ export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,ms
 [ -d "$WINEPREFIX" ] || "$wine64" wineboot --init >/dev/null 2>&1
 
 failed=0 count=0
+# same TAG BUILD NAME: the build's CSV and chart page equal the Linux ones.
+same() {
+  local kind
+  for kind in csv html; do
+    cmp -s "$1.linux.$kind" "$1.$2.$kind" || { echo "FAIL $1 ($args): the $3 $kind output differs from Linux"; failed=1; }
+  done
+}
 while read -r lib builds args; do
   case "$lib" in ''|'#'*) continue ;; esac
   count=$((count + 1))
   tag="run$count-$lib"
-  rm -f "$tag".*.csv  # no output of an earlier test run is compared
+  rm -f "$tag".*.csv "$tag".*.html  # no output of an earlier test run is compared
   # shellcheck disable=SC2086
-  "$native/hostsim" "$lib" --prices prices.csv --out "$tag.linux.csv" $args || { echo "FAIL $tag: native run"; failed=1; continue; }
+  "$native/hostsim" "$lib" --prices prices.csv --out "$tag.linux.csv" --chart "$tag.linux.html" $args ||
+    { echo "FAIL $tag: native run"; failed=1; continue; }
   # shellcheck disable=SC2086
-  "$wine64" "$win64/hostsim.exe" "$lib" --prices prices.csv --out "$tag.win64.csv" $args </dev/null
-  cmp -s "$tag.linux.csv" "$tag.win64.csv" || { echo "FAIL $tag ($args): Windows x86-64 differs from Linux"; failed=1; }
+  "$wine64" "$win64/hostsim.exe" "$lib" --prices prices.csv --out "$tag.win64.csv" --chart "$tag.win64.html" $args </dev/null
+  same "$tag" win64 "Windows x86-64"
   if [ "$builds" = all ]; then
     # shellcheck disable=SC2086
-    "$wine32" "$win32/hostsim.exe" "$lib" --prices prices.csv --out "$tag.win32.csv" $args </dev/null
-    cmp -s "$tag.linux.csv" "$tag.win32.csv" || { echo "FAIL $tag ($args): Windows x86 differs from Linux"; failed=1; }
+    "$wine32" "$win32/hostsim.exe" "$lib" --prices prices.csv --out "$tag.win32.csv" --chart "$tag.win32.html" $args </dev/null
+    same "$tag" win32 "Windows x86"
   fi
   echo "$tag ($builds builds, ${args:-defaults}): $(($(wc -l < "$tag.linux.csv") - 1)) bars"
 done < <(for entry in "$@"; do echo "${entry%%=*} ${entry#*=}"; done; cat "$runs")
