@@ -5,7 +5,9 @@
 # and nodejs and npm for the charting library when node or npm is missing),
 # "fuzz" for the fuzz targets (clang 14 and its sanitizer and libFuzzer
 # runtimes, llvm-symbolizer for readable reports), "all" adds the tests
-# (numpy, pandas and pytest for the Python package's), the benchmarks,
+# (numpy, pandas and pytest for the Python package's, with the virtual
+# environment and build packages it is installed with, Dask and its
+# distributed scheduler for the sweeps), the benchmarks,
 # headless Chromium with its driver and the Python modules the chart test
 # drives it with, the mingw-w64 cross compilers for both Windows targets, 64-
 # and 32-bit Wine and the fuzz build.
@@ -25,6 +27,8 @@ if [ "$what" = fuzz ] || [ "$what" = all ]; then
 fi
 if [ "$what" = all ]; then
   packages+=(libgtest-dev libbenchmark-dev python3-numpy python3-pandas python3-pytest
+             python3-venv python3-pip python3-setuptools python3-wheel python3-build
+             python3-dask python3-distributed python3-psutil zip
              chromium chromium-driver python3 python3-selenium python3-pil
              g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
              wine wine64 wine32:i386)
