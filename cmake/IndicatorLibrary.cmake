@@ -24,7 +24,14 @@
 #   exports: the Linux version script and the Windows module-definition file
 #   are generated from it, so the library exports those names and nothing
 #   else. The folder's host_description.cpp (what the host simulator knows
-#   of the library, host/library_description.h) is compiled into the host.
+#   of the library, host/library_description.h) is compiled into the host
+#   of every target the library is built for, and only there: the 32-bit
+#   host lists no X64_ONLY library.
+#
+# After the libraries, <build>/libraries.txt names those built for the
+# target, one per line in the listed order: what its release ships.
+
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsDeliverable.cmake)
 
 function(_suite_require_shared_folders owner)
   get_property(shared GLOBAL PROPERTY SUITE_SHARED_FOLDERS)
@@ -83,6 +90,9 @@ function(add_indicator_libraries)
       message(FATAL_ERROR "${name}/CMakeLists.txt does not call add_indicator_library(${name} ...)")
     endif()
   endforeach()
+  get_property(built GLOBAL PROPERTY SUITE_BUILT_LIBRARIES)
+  list(JOIN built "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/libraries.txt CONTENT "${text}\n" @ONLY)
 endfunction()
 
 function(add_indicator_library name)
@@ -101,10 +111,7 @@ function(add_indicator_library name)
     message(FATAL_ERROR "${name}/host_description.cpp does not exist: it tells the host simulator the "
                         "library's parameters and exports")
   endif()
-  # Registered on every build, 32-bit included: the host knows every library
-  # and reports a missing file when asked to load one that has no such build.
   set_property(GLOBAL APPEND PROPERTY SUITE_DESCRIBED_LIBRARIES ${name})
-  set_property(GLOBAL APPEND PROPERTY SUITE_HOST_DESCRIPTIONS ${description})
 
   if(ARG_X64_ONLY)
     set_property(GLOBAL APPEND PROPERTY SUITE_X64_ONLY_LIBRARIES ${name})
@@ -131,12 +138,11 @@ function(add_indicator_library name)
     endforeach()
     file(WRITE ${def} "${text}")
     target_sources(${name} PRIVATE ${def})
-    # The C and C++ runtimes are linked in: the DLL imports only Windows
-    # system DLLs. On x86 the __stdcall symbols (Name@bytes) are exported
-    # under the plain names of the module-definition file.
-    # The DLL ships stripped of symbols and debug sections: a trader copies
-    # one small file. Its export table is all the host binds by.
-    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
+    # Runtimes linked in, stripped, with a version resource. On x86 the
+    # __stdcall symbols (Name@bytes) are exported under the plain names of
+    # the module-definition file.
+    suite_windows_deliverable(${name} "${name} indicator library")
+    target_link_options(${name} PRIVATE -Wl,--gc-sections)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       target_link_options(${name} PRIVATE -Wl,--enable-stdcall-fixup)
     endif()
@@ -152,7 +158,9 @@ function(add_indicator_library name)
     target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
   endif()
+  # Only a library built for this target is described to its host.
   set_property(GLOBAL APPEND PROPERTY SUITE_BUILT_LIBRARIES ${name})
+  set_property(GLOBAL APPEND PROPERTY SUITE_HOST_DESCRIPTIONS ${description})
 
   if(NOT CMAKE_CROSSCOMPILING)
     add_library(${name}_core STATIC $<TARGET_OBJECTS:${name}_objects>)
