@@ -76,7 +76,8 @@ for target in win64:x86-64 win32:x86; do
   "$python" tools/release_texts.py readme --source "$source" --section "What this is" \
     --section "Installing a release" --out "$folder/README.txt"
   [ ! -f LICENSE ] || cp LICENSE "$folder/LICENSE"
-  (cd "$folder" && find . -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
+  (cd "$folder" && find . -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort | xargs sha256sum >"$staging/sums")
+  mv "$staging/sums" "$folder/SHA256SUMS"
   find "$folder" -exec touch -h -d "@$stamp" {} +
   (cd "$staging" && LC_ALL=C find "$name" -print | LC_ALL=C sort | zip -q -X -D "$name.zip" -@)
   mv -f "$staging/$name.zip" "$out/$name.zip"
