@@ -14,11 +14,12 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The native tests once more with AddressSanitizer and UndefinedBehaviorSanitizer:
 # no call, inside or outside the protocol, may read outside a series. The
-# Windows checks ran above, and the bounded-scan tests count work in their own
-# measuring builds, which the sanitizers would only slow down.
+# Windows checks (export tables, identity, release) ran above, and the
+# bounded-scan tests count work in their own measuring builds, which the
+# sanitizers would only slow down.
 cmake -S . -B build-sanitize -DSUITE_WINDOWS_BUILDS=OFF -DSUITE_TESTS=ON -DSUITE_SANITIZE=ON
 cmake --build build-sanitize -j"$(nproc)"
-ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -E '^(exports|identity)\.|BoundedScans'
+ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -E '^(exports|identity|release)\.|BoundedScans'
 
 # The fuzz targets: the committed seeds and regressions replayed, then every
 # library fuzzed for 30 seconds, two at a time (about five minutes on two
