@@ -4,7 +4,8 @@
 #   On a Windows build: the C and C++ runtimes are linked in, so the file
 #   imports only Windows system DLLs and a trader copies it alone; symbols
 #   and debug sections are stripped (the export table is all a host binds
-#   by); and a version resource, generated from version.rc.in, names the
+#   by); the header's time stamp is left 0, so the same sources give the
+#   same file; and a version resource, generated from version.rc.in, names the
 #   product, the file's description and the suite's version of the root
 #   project() call. Elsewhere it does nothing.
 if(WIN32)
@@ -41,5 +42,5 @@ function(suite_windows_deliverable target description)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
-  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -s)
+  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
 endfunction()

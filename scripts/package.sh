@@ -33,7 +33,7 @@ if [ -z "$build" ]; then
   scripts/install-deps.sh release
   echo "== configuring $build/"
   cmake -S . -B "$build" -DSUITE_WINDOWS_BUILDS=ON -DSUITE_TESTS=OFF >/dev/null
-  echo "== building the Linux host and both Windows trees (${BUILD_JOBS:-$(nproc)} jobs)"
+  echo "== building the native tree (its hostsim describes the exports) and both Windows trees (${BUILD_JOBS:-$(nproc)} jobs)"
   cmake --build "$build" -j"${BUILD_JOBS:-$(nproc)}"
 fi
 build=$(cd "$build" && pwd)
