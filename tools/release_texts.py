@@ -138,8 +138,11 @@ def table_results(tokens):
             if heading is None:
                 heading = plain(row[-1])
             elif len(row) >= 3:
+                cell = plain(row[-1])
+                # A row that gives its own unknown-identifier result overrides the column's.
+                label = "Result" if "unknown id" in cell else heading
                 for name in [c.content for c in row[0].children or [] if c.type == "code_inline"]:
-                    results[name] = (heading, plain(row[-1]))
+                    results[name] = (label, cell)
             row = None
         elif t.type == "table_close":
             heading = None
