@@ -488,6 +488,7 @@ const std::vector<std::string>& PriceReader::passThroughNames() const { return i
 bool PriceReader::hasTimes() const { return !impl_->layout.time.empty(); }
 bool PriceReader::hasOpen() const { return impl_->layout.price[0] >= 0; }
 const std::string& PriceReader::source() const { return impl_->source; }
+char PriceReader::delimiter() const { return impl_->delimiter; }
 std::size_t PriceReader::line() const { return impl_->last.line; }
 std::optional<Timestamp> PriceReader::time() const { return impl_->last.time; }
 const std::vector<SkippedRow>& PriceReader::skipped() const { return impl_->skipped; }
@@ -499,6 +500,7 @@ std::size_t PriceReader::fedAsIs() const { return impl_->fedAsIs; }
 PriceFile readAll(PriceReader& reader) {
     PriceFile file;
     file.passThroughNames = reader.passThroughNames();
+    file.delimiter = reader.delimiter();
     PriceBar bar;
     std::vector<std::string> pass;
     while (reader.next(bar, pass)) {

@@ -104,6 +104,7 @@ public:
     bool hasTimes() const;   // the file has a date (or time) column
     bool hasOpen() const;    // the file has an open column (else every open is NaN)
     const std::string& source() const;
+    char delimiter() const;
     std::size_t line() const;                        // the line of the bar given last
     std::optional<Timestamp> time() const;           // the time of the bar given last
     const std::vector<SkippedRow>& skipped() const;  // rows left out: with Skip, and identical repeats
@@ -125,6 +126,7 @@ struct PriceFile {
     std::vector<std::vector<std::string>> passThrough;    // per bar
     std::vector<PriceBar> bars;
     std::vector<SkippedRow> skipped;                      // rows left out (only with skipping)
+    char delimiter = ',';
 };
 
 PriceFile readPriceFile(const std::string& path, bool skipInvalid = false);
