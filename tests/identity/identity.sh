@@ -32,7 +32,10 @@ while read -r lib builds args; do
   case "$lib" in ''|'#'*) continue ;; esac
   count=$((count + 1))
   tag="run$count-$lib"
-  rm -f "$tag".*.csv "$tag".*.html  # no output of an earlier test run is compared
+  # Every output path holds a stale file first: no output of an earlier
+  # test run is compared, and every build replaces an existing file (the
+  # Windows builds through their own rename).
+  for f in "$tag".{linux,win64,win32}.{csv,html}; do echo stale >"$f"; done
   # shellcheck disable=SC2086
   "$native/hostsim" "$lib" --prices prices.csv --out "$tag.linux.csv" --chart "$tag.linux.html" $args ||
     { echo "FAIL $tag: native run"; failed=1; continue; }
