@@ -48,7 +48,7 @@ std::size_t run(const BoundLibrary& library, BarSource& bars, const SimulationOp
     std::vector<float> multipliers;
     for (const std::string& m : options.multipliers) {
         float x;
-        if (!parseFloat(m, x)) throw HostError("--multipliers: '" + m + "' is not a number");
+        if (!parseFloat(m, x)) throw HostError("multiplier '" + m + "' is not a number");
         multipliers.push_back(x);
     }
 
