@@ -22,13 +22,17 @@ minute_file() {
   local n=$1 file=$data/minute-$1.csv
   [ -s "$file" ] && { echo "$file"; return; }
   awk -v n="$n" 'BEGIN {
-    srand(7); print "Date,Time,Open,High,Low,Close,Volume"; p = 1.1; t = 0; d = 0
+    srand(7); print "Date,Time,Open,High,Low,Close,Volume"; p = 1.1; t = 0; y = 2000; m = 1; d = 1
+    split("31 28 31 30 31 30 31 31 30 31 30 31", days, " ")
     for (i = 0; i < n; i++) {
       o = p; c = o * (1 + (rand() - 0.5) * 0.002); h = (o > c ? o : c) * (1 + rand() * 0.0005)
       l = (o < c ? o : c) * (1 - rand() * 0.0005); p = c
-      printf "%d-%02d-%02d,%02d:%02d,%.5f,%.5f,%.5f,%.5f,%d\n", 2000 + int(d / 336), int(d / 28) % 12 + 1, d % 28 + 1,
-             int(t / 60), t % 60, o, h, l, c, 1 + int(rand() * 100)
-      if (++t == 1440) { t = 0; d++ }
+      printf "%d-%02d-%02d,%02d:%02d,%.5f,%.5f,%.5f,%.5f,%d\n", y, m, d, int(t / 60), t % 60, o, h, l, c, 1 + int(rand() * 100)
+      if (++t == 1440) {
+        t = 0
+        leap = m == 2 && (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))
+        if (++d > days[m] + leap) { d = 1; if (++m > 12) { m = 1; y++ } }
+      }
     }
   }' >"$file.partial" && mv "$file.partial" "$file"
   echo "$file"
