@@ -295,6 +295,10 @@ int run(int argc, char** argv) {
 
     if (desc == nullptr) {
         // hostsim --prices FILE: the check of the file.
+        for (const char* option : {"--out", "--chart", "--params", "--multipliers", "--forming", "--lib", "--summary",
+                                   "--feed-as-is"}) {
+            if (app.count(option) > 0) throw host::HostError(std::string(option) + " needs a LIBRARY to run; without one hostsim checks the file");
+        }
         read.inspect = true;
         host::PriceReader reader(pricesPath, read);
         return host::checkFile(reader, std::cout) ? 0 : 1;
@@ -320,6 +324,9 @@ int run(int argc, char** argv) {
     if (forming > 1 && !reader.hasOpen()) {
         throw host::HostError(source + ": --forming " + std::to_string(forming) +
                               " needs an open column (a forming bar grows from its open)");
+    }
+    if (!chartPath.empty() && !reader.hasOpen()) {
+        throw host::HostError(source + ": --chart draws each bar from its open, and the file has no open column");
     }
     const host::BoundLibrary library(*desc, libPath.empty() ? host::defaultLibraryPath(desc->name) : libPath);
     const std::vector<host::ResultColumn> columns = host::resultColumns(*desc, options);

@@ -99,7 +99,9 @@ without_open)
     cmp -s with.csv without.csv || fail "$lib gives other readings without the open column"
   done
   refused "no-open.csv:1: the header has no 'open' column" fenco --prices no-open.csv
-  refused "--forming 3 needs an open column" yolta --prices no-open.csv --forming 3 ;;
+  refused "--forming 3 needs an open column" yolta --prices no-open.csv --forming 3
+  refused "--chart draws each bar from its open" yolta --prices no-open.csv --chart chart.html
+  [ ! -e chart.html ] || fail "a chart page was written" ;;
 check)
   # A library left out: the check of the file, exiting 1 when a run would stop.
   "$hostsim" --prices prices.csv >check.txt || fail "the check of a sound file exited non-zero"
@@ -108,7 +110,8 @@ check)
   { cat prices.csv; sed -n 301p prices.csv; echo "2030-01-01,1,0.5,2,1,100"; } >bad.csv
   if "$hostsim" --prices bad.csv >check.txt; then fail "the check of a bad file exited 0"; fi
   grep -q "1 repeated times" check.txt && grep -q "bad.csv:303: column 3 (High): high 0.5 is below low 2" check.txt ||
-    fail "the check said: $(cat check.txt)" ;;
+    fail "the check said: $(cat check.txt)"
+  refused "--out needs a LIBRARY to run" --prices prices.csv --out results.csv ;;
 errors)
   # Parameter and option errors name what is wrong, the values allowed and the value given.
   refused "parameter rangeLength: '2.5' is not a valid value; it takes a whole number from -2147483648 to 2147483647" \
