@@ -361,6 +361,7 @@ int run(int argc, char** argv) {
     });
     reportSkipped(reader.skipped());
     if (bars == 0) {
+        if (!symbol.empty()) throw host::HostError(source + ": no row has the symbol '" + symbol + "' (--symbol)");
         throw host::HostError(source + (reader.skipped().empty() ? ": no bars after the header row" : ": no row could be read"));
     }
     if (reader.fedAsIs() > 0) {

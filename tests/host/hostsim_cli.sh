@@ -79,7 +79,8 @@ symbols)
     echo "AAA,2020-01-02,1,2,0.5,1"; } >two.csv
   refused "two.csv:3: column 1 (Symbol): symbol 'BBB' where line 2 has 'AAA'" fenco --prices two.csv
   "$hostsim" fenco --prices two.csv --symbol AAA >aaa.csv || fail "--symbol"
-  [ "$(wc -l <aaa.csv)" = 3 ] && grep -q "^AAA,2020-01-02,2," aaa.csv || fail "--symbol AAA gave $(cat aaa.csv)" ;;
+  [ "$(wc -l <aaa.csv)" = 3 ] && grep -q "^AAA,2020-01-02,2," aaa.csv || fail "--symbol AAA gave $(cat aaa.csv)"
+  refused "two.csv: no row has the symbol 'CCC' (--symbol)" fenco --prices two.csv --symbol CCC ;;
 quoted_fields)
   # Every row of the output has the header's width when CSV rules read it.
   "$hostsim" fenco --prices "$fixtures/quoted-fields.csv" --out quoted.csv || fail "the run"
