@@ -9,7 +9,7 @@ rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
 fail() { echo "FAIL $case: $*"; exit 1; }
 # No side file left in the folder.
-no_side_files() { local side; side=$(ls -A . | grep partial || true); [ -z "$side" ] || fail "a side file was left: $side"; }
+no_side_files() { local side; side=$(find . -maxdepth 1 -name '*partial*'); [ -z "$side" ] || fail "a side file was left: $side"; }
 # hostsim must fail, and say this on standard error.
 refused() {
   local expected=$1; shift
