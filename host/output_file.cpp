@@ -66,6 +66,24 @@ bool isDevice(const std::wstring& path) {
     return type != FILE_TYPE_DISK;
 }
 
+// The file an existing path names after every symbolic link; empty for a
+// path that does not exist yet.
+std::wstring finalPath(const std::wstring& path) {
+    const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, &final[0], static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    if (n >= final.size()) {
+        final.resize(n + 1);
+        n = GetFinalPathNameByHandleW(h, &final[0], static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(h);
+    if (n == 0 || n >= final.size()) return {};
+    final.resize(n);
+    return final;
+}
+
 #else
 
 // The file a path names after following every symbolic link, even to a
@@ -102,9 +120,16 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             cannotWrite(path, "it is a folder");
         }
+        targetW_ = w;
+        if (!isDevice(w)) {
+            // A symbolic link is followed to the file it names.
+            const std::wstring final = finalPath(w);
+            if (!final.empty()) targetW_ = final;
+            sideW_ = targetW_ + L".partial-" + std::to_wstring(GetCurrentProcessId());
+            side_ = path + ".partial-" + std::to_string(GetCurrentProcessId());
+        }
         target_ = path;
-        if (!isDevice(w)) side_ = path + ".partial-" + std::to_string(GetCurrentProcessId());
-        file_ = _wfopen(wide(side_.empty() ? target_ : side_).c_str(), L"wb");
+        file_ = _wfopen((sideW_.empty() ? targetW_ : sideW_).c_str(), L"wb");
         if (file_ == nullptr) cannotWrite(path, std::strerror(errno));
 #else
         struct stat st;
@@ -133,6 +158,9 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
             fd = mkstemp(&side[0]);
             if (fd < 0) cannotWrite(path, std::strerror(errno));
             side_ = side;
+            // The owner and group stay too where the user may give them
+            // (root; a group of the user's own); otherwise they are the user's.
+            if (exists && fchown(fd, st.st_uid, st.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), st.st_gid);
             if (fchmod(fd, mode) != 0) {
                 const int e = errno;
                 close(fd);
@@ -165,7 +193,7 @@ void OutputFile::discard() {
     file_ = nullptr;
     if (side_.empty()) return;
 #ifdef _WIN32
-    _wremove(wide(side_).c_str());
+    _wremove(sideW_.c_str());
 #else
     unlink(side_.c_str());
 #endif
@@ -195,7 +223,7 @@ void OutputFile::commit() {
     if (std::fclose(f) != 0) fail(std::strerror(errno));
     if (!side_.empty()) {
 #ifdef _WIN32
-        if (!MoveFileExW(wide(side_).c_str(), wide(target_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!MoveFileExW(sideW_.c_str(), targetW_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             fail(lastError());
         }
 #else

@@ -5,7 +5,8 @@
 // - A path that names something other than a regular file or a folder (a
 //   terminal, a named pipe, a device) is written through: it is opened and
 //   written, never removed or renamed over.
-// - A symbolic link is followed: its target is replaced and the link stays.
+// - A symbolic link is followed: its target is replaced and the link stays
+//   (on Windows too, as the system resolves the path of the open file).
 // - A regular file (or a new one) is written to a side file in the same
 //   folder, flushed to the disk and renamed over the file in one step, so a
 //   reader sees either the old file or the whole new one; the new file keeps
@@ -45,6 +46,9 @@ private:
     std::string path_;     // as given
     std::string target_;   // the file replaced (a link's target), or the path written through
     std::string side_;     // the side file; empty when written through
+#ifdef _WIN32
+    std::wstring targetW_, sideW_;  // the same as the system's wide paths
+#endif
     std::FILE* file_ = nullptr;
     bool standardOutput_ = false;
     bool committed_ = false;
