@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <vector>
 
 namespace host {
@@ -34,6 +35,13 @@ int monthOf(const std::string& word) {
     return 0;
 }
 
+// "Fri", "Friday": a weekday's name, which says nothing the date does not.
+bool isWeekday(const std::string& word) {
+    static const char* const names[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+    return word.size() >= 3 &&
+           std::any_of(std::begin(names), std::end(names), [&](const char* n) { return word.compare(0, 3, n) == 0; });
+}
+
 }  // namespace
 
 std::optional<Timestamp> parseTimestamp(const std::string& text) {
@@ -61,10 +69,7 @@ std::optional<Timestamp> parseTimestamp(const std::string& text) {
             if (word == "am") half = 1;
             else if (word == "pm") half = 2;
             else if (monthOf(word) != 0 && month == 0) month = monthOf(word);
-            else if (word != "t" && word != "z" && word != "utc" && word != "gmt" &&
-                     !(word.size() >= 3 && std::string("monday tuesday wednesday thursday friday saturday sunday").find(word) != std::string::npos)) {
-                return std::nullopt;
-            }
+            else if (word != "t" && word != "z" && word != "utc" && word != "gmt" && !isWeekday(word)) return std::nullopt;
             i = j;
         } else {
             ++i;

@@ -338,6 +338,7 @@ TEST(Timestamp, CommonFormatsReadToTheSameTime) {
         {"01/02/2015 9:30 PM", day * 86400 + 77400},
         {"02.01.2015 12:05 AM", day * 86400 + 300},
         {"Jan 2, 2015", day * 86400},
+        {"Fri, 02 Jan 2015 09:30:15 GMT", day * 86400 + 34215},
         {"2 January 2015 0930", day * 86400 + 34200},
         {"1420191015", day * 86400 + 34215},
     };
