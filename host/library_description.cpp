@@ -244,7 +244,16 @@ Value parseValue(const std::string& text, ParamType type, const std::string& wha
         case ParamType::Float: ok = parseFloat(text, v.f); break;
         case ParamType::Double: ok = parseDouble(text, v.d); break;
     }
-    if (!ok) throw HostError(what + ": '" + text + "' is not a valid value");
+    if (!ok) {
+        const char* allowed = "";
+        switch (type) {
+            case ParamType::Int: allowed = "a whole number from -2147483648 to 2147483647"; break;
+            case ParamType::Bool: allowed = "a flag: 0 or 1 (true, false), a whole number from -2147483648 to 2147483647"; break;
+            case ParamType::Float: allowed = "a number within single precision (-3.4e38 to 3.4e38), nan or inf"; break;
+            case ParamType::Double: allowed = "a number within double precision (-1.7e308 to 1.7e308), nan or inf"; break;
+        }
+        throw HostError(what + ": '" + text + "' is not a valid value; it takes " + allowed);
+    }
     return v;
 }
 
@@ -270,12 +279,16 @@ std::vector<Value> parseParams(const LibraryDescription& desc, const std::string
             for (std::size_t p = 0; p < desc.params.size(); ++p) {
                 if (desc.params[p].name == name) index = p;
             }
-            if (index == desc.params.size()) throw HostError(desc.name + " has no parameter '" + name + "'");
+            if (index == desc.params.size()) {
+                std::string known;
+                for (const Param& p : desc.params) known += (known.empty() ? "" : ", ") + p.name;
+                throw HostError(desc.name + " has no parameter '" + name + "'; its parameters: " + known);
+            }
         } else if (index >= desc.params.size()) {
             throw HostError(desc.name + " takes " + std::to_string(desc.params.size()) + " parameters, " +
                             std::to_string(items.size()) + " given");
         }
-        values[index] = parseValue(valueText, desc.params[index].type, desc.params[index].name);
+        values[index] = parseValue(valueText, desc.params[index].type, "parameter " + desc.params[index].name);
     }
     return values;
 }
@@ -290,6 +303,12 @@ std::vector<Value> initArguments(const LibraryDescription& desc, const std::vect
     identifier.i = id;
     arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(desc.idArgument), identifier);
     return arguments;
+}
+
+bool calcReportsWarmUp(const LibraryDescription& desc) { return desc.calcReports == CalcReports::Readiness; }
+
+bool inWarmUp(const LibraryDescription& desc, std::int32_t calcResult) {
+    return calcReportsWarmUp(desc) && calcResult != desc.calcResults.front();
 }
 
 }  // namespace host

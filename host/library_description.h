@@ -235,7 +235,15 @@ const LibraryDescription* findLibrary(const std::string& name);
 // the number of getters when there is none.
 std::size_t getterIndex(const LibraryDescription& desc, const std::string& name);
 
-// Parses text as a parameter of the given type; throws HostError.
+// The one reading of a bar's warm-up: a library whose CALC reports readiness
+// returns its first documented result (1) for a bar past its warm-up, and
+// any other result (0, -1) for a bar still in it. Where CALC reports a
+// value computed from the prices, its result does not tell the warm-up.
+bool calcReportsWarmUp(const LibraryDescription& desc);
+bool inWarmUp(const LibraryDescription& desc, std::int32_t calcResult);
+
+// Parses text as a parameter of the given type; throws HostError naming
+// `what`, the text and the values the type takes.
 Value parseValue(const std::string& text, ParamType type, const std::string& what);
 
 // Default parameter values of a library, in INIT order.

@@ -6,22 +6,20 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include <CLI/CLI.hpp>
 
 #include "host/bound_library.h"
 #include "host/chart.h"
 #include "host/description_json.h"
+#include "host/file_check.h"
 #include "host/host_error.h"
 #include "host/library_description.h"
 #include "host/module.h"
+#include "host/output_file.h"
 #include "host/price_file.h"
 #include "host/simulation.h"
 #include "host/text.h"
@@ -41,34 +39,6 @@ std::string sampleFile() {
         if (std::ifstream(c)) return c;
     }
     throw host::HostError("cannot find the bundled sample " + name + "; give a price file with --prices");
-}
-
-void writeOutput(const std::string& text, const std::string& path) {
-    if (path.empty()) {
-#ifdef _WIN32
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        return;
-    }
-    // Written whole to a side file and moved into place, so a failure never
-    // leaves half an output behind.
-    const std::string partial = path + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::remove(partial.c_str());
-            throw host::HostError("cannot write " + path);
-        }
-    }
-    std::remove(path.c_str());
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        throw host::HostError("cannot write " + path);
-    }
 }
 
 const char* drawingName(const host::Drawing& d) {
@@ -123,20 +93,52 @@ void describe(const host::LibraryDescription& desc) {
     for (const host::Getter& g : desc.getters) std::cout << "  " << g.name << ": " << drawingText(g.drawing) << "\n";
 }
 
-// A few lines on standard output about a run whose results went to files.
-void summarize(const host::SimulationResult& result, const host::PriceFile& prices, const host::ChartModel* chart) {
-    std::cout << "bars read: " << prices.bars.size();
-    if (!prices.skipped.empty()) std::cout << " (" << prices.skipped.size() << " rows skipped)";
-    std::cout << "\n";
-    if (result.bars > 0) {
-        const std::size_t last = result.bars - 1;
-        std::cout << "last bar (" << result.bars;
-        if (last < prices.passThrough.size()) {
-            for (const std::string& v : prices.passThrough[last]) std::cout << " " << v;
+// The last bar's readings and the warm-up, for the summary of a run.
+struct RunSummary {
+    std::size_t bars = 0;
+    std::vector<std::string> lastPassThrough;
+    std::vector<host::Reading> lastCells;
+    std::vector<std::size_t> warmUp;  // per instance: the bars whose CALC said they were in warm-up
+
+    void add(const host::LibraryDescription& desc, const std::vector<host::ResultColumn>& columns, const host::BarRow& row) {
+        bars = row.bar;
+        lastPassThrough = row.passThrough;
+        lastCells.assign(row.cells, row.cells + columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].getter != host::ResultColumn::kCalc) continue;
+            if (warmUp.size() <= columns[c].instance) warmUp.resize(columns[c].instance + 1);
+            warmUp[columns[c].instance] += host::inWarmUp(desc, row.cells[c].i) ? 1 : 0;
         }
+    }
+};
+
+// A few lines on standard output about a run whose results went to files.
+void summarize(const host::LibraryDescription& desc, const host::SimulationOptions& options,
+               const std::vector<host::ResultColumn>& columns, const RunSummary& run, std::size_t skipped,
+               const host::ChartModel* chart) {
+    std::cout << "bars read: " << run.bars;
+    if (skipped > 0) std::cout << " (" << skipped << " rows skipped)";
+    std::cout << "\n";
+    // The warm-up as CALC tells it; a repeated CALC of a forming bar reports
+    // the forming bar, not the warm-up.
+    if (!host::calcReportsWarmUp(desc)) {
+        std::cout << "warm-up: not told by " << desc.calc.name << ", whose result is computed from the prices\n";
+    } else if (options.formingSteps > 1 && desc.repeatedCalc == host::RepeatedCalc::Provisional) {
+        std::cout << "warm-up: not told by " << desc.calc.name << " when the bars form in steps (--forming)\n";
+    } else {
+        std::cout << "warm-up: ";
+        for (std::size_t k = 0; k < run.warmUp.size(); ++k) {
+            std::cout << (k ? ", " : "") << run.warmUp[k] << " bar" << (run.warmUp[k] == 1 ? "" : "s");
+            if (run.warmUp.size() > 1) std::cout << " [" << k + 1 << "]";
+        }
+        std::cout << " (" << desc.calc.name << " not yet " << desc.calcResults.front() << ")\n";
+    }
+    if (run.bars > 0) {
+        std::cout << "last bar (" << run.bars;
+        for (const std::string& v : run.lastPassThrough) std::cout << " " << v;
         std::cout << "):";
-        for (std::size_t c = 0; c < result.columns.size(); ++c) {
-            std::cout << (c % 4 == 0 ? "\n  " : "  ") << result.columns[c].name << "=" << host::format(result.at(last, c));
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            std::cout << (c % 4 == 0 ? "\n  " : "  ") << columns[c].name << "=" << host::format(run.lastCells[c]);
         }
         std::cout << "\n";
     }
@@ -149,7 +151,7 @@ void summarize(const host::SimulationResult& result, const host::PriceFile& pric
         std::cout << "\n";
         // The markers by what they mark, in column order: the signals and swings found.
         std::vector<std::pair<std::string, std::size_t>> counts;
-        for (const host::ResultColumn& c : result.columns) counts.emplace_back(c.name, 0);
+        for (const host::ResultColumn& c : columns) counts.emplace_back(c.name, 0);
         for (const host::ChartMarker& m : chart->markers) {
             for (auto& c : counts) c.second += c.first == m.source ? 1 : 0;
         }
@@ -164,12 +166,31 @@ void summarize(const host::SimulationResult& result, const host::PriceFile& pric
 }
 
 // How many lines and which: "lines 3, 5 and 9"; past twenty, the first twenty.
-std::string skippedLines(const std::vector<host::SkippedRow>& skipped) {
+std::string lineList(const std::vector<const host::SkippedRow*>& rows) {
     std::string text;
-    const std::size_t listed = std::min<std::size_t>(skipped.size(), 20);
-    for (std::size_t k = 0; k < listed; ++k) text += (k ? ", " : "") + std::to_string(skipped[k].line);
-    if (skipped.size() > listed) text += ", ... (" + std::to_string(skipped.size() - listed) + " more)";
+    const std::size_t listed = std::min<std::size_t>(rows.size(), 20);
+    for (std::size_t k = 0; k < listed; ++k) text += (k ? ", " : "") + std::to_string(rows[k]->line);
+    if (rows.size() > listed) text += ", ... (" + std::to_string(rows.size() - listed) + " more)";
     return text;
+}
+
+// The rows the reader left out, on standard error.
+void reportSkipped(const std::vector<host::SkippedRow>& skipped) {
+    for (bool repeat : {false, true}) {
+        std::vector<const host::SkippedRow*> rows;
+        for (const host::SkippedRow& r : skipped) {
+            if (r.repeat == repeat) rows.push_back(&r);
+        }
+        if (rows.empty()) continue;
+        std::cerr << "hostsim: skipped " << rows.size() << " row" << (rows.size() == 1 ? "" : "s")
+                  << (repeat ? " identical to the row before them" : " that cannot be read or hold prices a library must not be given")
+                  << ", lines " << lineList(rows) << "; the first: " << rows.front()->reason << "\n";
+    }
+}
+
+std::string fileName(std::string path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int run(int argc, char** argv) {
@@ -183,14 +204,20 @@ int run(int argc, char** argv) {
     std::string name, pricesPath, outPath, chartPath, libPath, multipliers;
     std::vector<std::string> paramLists;
     int forming = 1;
-    bool describeOnly = false, json = false, skipInvalid = false, summary = false;
-    app.add_option("LIBRARY", name, "one of the suite's libraries (only --describe --json may leave it out)")
+    std::string symbol;
+    bool describeOnly = false, json = false, skipInvalid = false, feedAsIs = false, summary = false;
+    bool sortBars = false, dropDuplicates = false;
+    app.add_option("LIBRARY", name,
+                   "one of the suite's libraries (left out: --describe --json describes them all,\n"
+                   "--prices FILE checks the file)")
         ->check(CLI::IsMember(names));
     app.add_option("--prices", pricesPath,
                    "CSV price file: a header naming open, high, low, close (comma, semicolon or tab;\n"
                    "quoted or not) (default: the bundled sample, data/sample-daily.csv)")
         ->option_text("FILE");
-    app.add_option("--out", outPath, "write the CSV results to FILE (default: standard output, unless --chart is given)")
+    app.add_option("--out", outPath,
+                   "write the CSV results to FILE, - for standard output (default: standard output,\n"
+                   "unless --chart is given)")
         ->option_text("FILE");
     app.add_option("--chart", chartPath, "write the run as a self-contained HTML chart page to FILE")->option_text("FILE");
     app.add_option("--params", paramLists,
@@ -206,10 +233,26 @@ int run(int argc, char** argv) {
         ->option_text("N")
         ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     app.add_option("--lib", libPath, "library file to load (default: the one beside this program)")->option_text("PATH");
-    app.add_flag("--skip-invalid", skipInvalid,
-                 "leave out the price rows that cannot be read (a holiday's null prices) and list them\n"
-                 "on standard error, instead of stopping");
-    app.add_flag("--summary", summary, "print the bars read, the last bar's readings and what the chart holds");
+    CLI::Option* skipOption = app.add_flag(
+        "--skip-invalid", skipInvalid,
+        "leave out the rows that cannot be read (a holiday's null prices) and the bars with\n"
+        "prices a library must not be given (not a number, infinite, not above 0, a high\n"
+        "below the low), listing them on standard error, instead of stopping");
+    app.add_flag("--feed-as-is", feedAsIs,
+                 "give the bars with prices a library must not be given to the library as they are,\n"
+                 "as the platform would, instead of stopping")
+        ->excludes(skipOption);
+    app.add_flag("--sort", sortBars,
+                 "put the bars in time order, oldest first, instead of refusing a file that is not\n"
+                 "(holds the whole file in memory); a repeated time is still refused");
+    app.add_flag("--drop-duplicates", dropDuplicates,
+                 "leave out a row identical to the one before it with the same time (a repeated\n"
+                 "download); rows with the same time and other values are still refused");
+    app.add_option("--symbol", symbol, "run only the rows of this symbol, of a file with a symbol or ticker column")
+        ->option_text("NAME");
+    app.add_flag("--summary", summary,
+                 "print the bars read, how many were warm-up, the last bar's readings and what the\n"
+                 "chart holds");
     CLI::Option* describeOption =
         app.add_flag("--describe", describeOnly, "print the library's parameters, getters and drawings, and stop");
     app.add_flag("--json", json,
@@ -226,18 +269,39 @@ int run(int argc, char** argv) {
         return app.exit(e);
     }
 
+    const host::LibraryDescription* desc = nullptr;
     if (name.empty()) {
         if (describeOnly && json) {
             std::cout << host::describeJson(host::allLibraries());
             return 0;
         }
-        throw host::HostError("LIBRARY is required (one of the suite's libraries); --help lists the options");
+        if (pricesPath.empty() || describeOnly) {
+            throw host::HostError("LIBRARY is required (one of the suite's libraries); --help lists the options");
+        }
+    } else {
+        desc = host::findLibrary(name);
     }
-    const host::LibraryDescription* desc = host::findLibrary(name);
     if (describeOnly) {
         if (json) std::cout << host::describeJson({desc});
         else describe(*desc);
         return 0;
+    }
+
+    host::ReadOptions read;
+    read.invalid = skipInvalid ? host::InvalidPrices::Skip : feedAsIs ? host::InvalidPrices::Feed : host::InvalidPrices::Stop;
+    read.sort = sortBars;
+    read.dropDuplicates = dropDuplicates;
+    read.symbol = symbol;
+
+    if (desc == nullptr) {
+        // hostsim --prices FILE: the check of the file.
+        for (const char* option : {"--out", "--chart", "--params", "--multipliers", "--forming", "--lib", "--summary",
+                                   "--feed-as-is"}) {
+            if (app.count(option) > 0) throw host::HostError(std::string(option) + " needs a LIBRARY to run; without one hostsim checks the file");
+        }
+        read.inspect = true;
+        host::PriceReader reader(pricesPath, read);
+        return host::checkFile(reader, std::cout) ? 0 : 1;
     }
 
     host::SimulationOptions options;
@@ -246,27 +310,74 @@ int run(int argc, char** argv) {
     for (const std::string& list : paramLists) options.instances.push_back(host::parseParams(*desc, list));
     const std::string multiplierList = app.count("--multipliers") ? multipliers : desc->defaultMultipliers;
     if (!multiplierList.empty()) options.multipliers = host::splitCommas(multiplierList);
+    for (const std::string& m : options.multipliers) {
+        float x;
+        if (!host::parseFloat(m, x)) {
+            throw host::HostError("--multipliers: '" + m + "' is not a number; it takes numbers within single precision, comma-separated");
+        }
+    }
+    if (outPath == "-" && chartPath == "-") throw host::HostError("--out and --chart cannot both be standard output (-)");
 
     const std::string source = pricesPath.empty() ? sampleFile() : pricesPath;
-    const host::PriceFile prices = host::readPriceFile(source, skipInvalid);
-    if (!prices.skipped.empty()) {
-        std::cerr << "hostsim: skipped " << prices.skipped.size() << " row" << (prices.skipped.size() == 1 ? "" : "s")
-                  << " that cannot be read, lines " << skippedLines(prices.skipped) << "; the first: "
-                  << prices.skipped.front().reason << "\n";
+    read.prices = desc->dataPrices;
+    host::PriceReader reader(source, read);
+    if (forming > 1 && !reader.hasOpen()) {
+        throw host::HostError(source + ": --forming " + std::to_string(forming) +
+                              " needs an open column (a forming bar grows from its open)");
+    }
+    if (!chartPath.empty() && !reader.hasOpen()) {
+        throw host::HostError(source + ": --chart draws each bar from its open, and the file has no open column");
     }
     const host::BoundLibrary library(*desc, libPath.empty() ? host::defaultLibraryPath(desc->name) : libPath);
-    const host::SimulationResult result = host::run(library, prices.bars, options);
+    const std::vector<host::ResultColumn> columns = host::resultColumns(*desc, options);
+
+    // Every output is opened before the run, so a path that cannot be
+    // written stops it before it starts; none is put in place unless the
+    // whole run succeeded.
+    std::unique_ptr<host::OutputFile> csvFile, chartFile;
+    std::unique_ptr<host::CsvWriter> csv;
+    if (chartPath.empty() || !outPath.empty()) {
+        csvFile = std::make_unique<host::OutputFile>(outPath.empty() ? "-" : outPath);
+        csv = std::make_unique<host::CsvWriter>(csvFile->stream(), reader.passThroughNames(), columns);
+    }
+    if (!chartPath.empty()) chartFile = std::make_unique<host::OutputFile>(chartPath);
+
+    // FOR THE INTEGRATOR: the chart is still drawn from the whole run kept in
+    // memory; the chart builder takes each row instead.
+    host::SimulationResult kept;
+    host::PriceFile keptPrices;
+    kept.columns = columns;
+    keptPrices.passThroughNames = reader.passThroughNames();
+
+    RunSummary runSummary;
+    const std::size_t bars = host::run(library, reader, options, columns, [&](const host::BarRow& row) {
+        if (csv) csv->add(row);
+        if (chartFile) {
+            kept.cells.insert(kept.cells.end(), row.cells, row.cells + columns.size());
+            keptPrices.bars.push_back(row.prices);
+            keptPrices.passThrough.push_back(row.passThrough);
+        }
+        if (summary) runSummary.add(*desc, columns, row);
+    });
+    reportSkipped(reader.skipped());
+    if (bars == 0) {
+        if (!symbol.empty()) throw host::HostError(source + ": no row has the symbol '" + symbol + "' (--symbol)");
+        throw host::HostError(source + (reader.skipped().empty() ? ": no bars after the header row" : ": no row could be read"));
+    }
+    if (reader.fedAsIs() > 0) {
+        std::cerr << "hostsim: fed " << reader.fedAsIs() << " bar" << (reader.fedAsIs() == 1 ? "" : "s")
+                  << " with prices a library must not be given as they are (--feed-as-is)\n";
+    }
+    kept.bars = bars;
 
     host::ChartModel chart;
-    if (!chartPath.empty()) {
-        chart = host::chartModel(*desc, result, prices, forming);
-        std::string file = source;
-        const auto slash = file.find_last_of("/\\");
-        if (slash != std::string::npos) file = file.substr(slash + 1);
-        writeOutput(host::toChartHtml(chart, desc->name + " over " + file), chartPath);
+    if (chartFile) {
+        chart = host::chartModel(*desc, kept, keptPrices, forming);
+        chartFile->stream() << host::toChartHtml(chart, desc->name + " over " + fileName(source));
+        chartFile->commit();
     }
-    if (chartPath.empty() || !outPath.empty()) writeOutput(host::toCsv(result, prices), outPath);
-    if (summary) summarize(result, prices, chartPath.empty() ? nullptr : &chart);
+    if (csvFile) csvFile->commit();
+    if (summary) summarize(*desc, options, columns, runSummary, reader.skipped().size(), chartFile ? &chart : nullptr);
     return 0;
 }
 

@@ -1,11 +1,14 @@
 // Drives a bound library over a price series the way the platform's scripts
 // do: INIT once per instance, then for every bar DATA and CALC for each
 // instance in turn, and every getter after the bar's last CALC. The run
-// gives a table of readings; the CSV writer (and any other view of a run)
-// reads that table.
+// hands each bar's row of readings to a sink as soon as it is made (the CSV
+// writer, the chart), so nothing grows with the number of bars; a table of
+// every reading is kept only where one is asked for.
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,11 +58,42 @@ PriceBar formingBar(const PriceBar& complete, int step, int steps);
 // that takes a multiplier once per multiplier.
 std::vector<ResultColumn> resultColumns(const LibraryDescription& desc, const SimulationOptions& options);
 
-// Runs the library over the bars (bar b gets bar number b+1).
+// One bar of a run, as the run hands it on.
+struct BarRow {
+    std::size_t bar;                                // from 1
+    const PriceBar& prices;                         // the complete bar as read
+    const std::vector<std::string>& passThrough;    // the file's date, time and symbol fields of this bar
+    const Reading* cells;                           // one reading per ResultColumn, in column order
+};
+
+// Runs the library over the source's bars (the k-th bar gets bar number k),
+// handing each bar's row to the sink after the bar's last CALC. Returns the
+// number of bars run.
+std::size_t run(const BoundLibrary& library, BarSource& bars, const SimulationOptions& options,
+                const std::vector<ResultColumn>& columns, const std::function<void(const BarRow&)>& sink);
+
+// Runs the library over the bars, keeping every reading.
 SimulationResult run(const BoundLibrary& library, const std::vector<PriceBar>& bars, const SimulationOptions& options);
 
-// The run as CSV: a header row, then one row per bar with the price file's
-// pass-through columns, the bar number and every column of the run.
+// The CSV fields of a row, quoted by the CSV rules where the text holds a
+// comma, a quote, a CR or an LF.
+std::string csvField(const std::string& text);
+
+// Writes a run as CSV as it goes: a header row, then one row per bar with
+// the price file's pass-through columns, the bar number and every column of
+// the run. Rows end in LF.
+class CsvWriter {
+public:
+    CsvWriter(std::ostream& out, const std::vector<std::string>& passThroughNames, const std::vector<ResultColumn>& columns);
+    void add(const BarRow& row);
+
+private:
+    std::ostream& out_;
+    std::size_t columns_;
+    std::string line_;
+};
+
+// A whole run as CSV.
 std::string toCsv(const SimulationResult& result, const PriceFile& prices);
 
 // run() over the file's bars, as CSV.

@@ -36,7 +36,7 @@ fi
 if [ "$what" = all ]; then
   packages+=(libgtest-dev libbenchmark-dev python3-numpy python3-pandas python3-pytest
              python3-venv python3-pip python3-setuptools python3-wheel python3-build
-             python3-dask python3-distributed python3-psutil zip python3-markdown-it python3-pefile
+             python3-dask python3-distributed python3-psutil zip time python3-markdown-it python3-pefile
              chromium chromium-driver python3 python3-selenium python3-pil
              g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
              wine wine64 wine32:i386)

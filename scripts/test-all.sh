@@ -5,12 +5,14 @@
 # test: unit and contract tests, the export-table checks, and the identity of
 # the three builds under Wine; then the native tests under the sanitizers and
 # the fuzz targets (regressions replayed, every library fuzzed for 30 s).
+# BUILD_JOBS bounds the parallel builds and test runs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=${BUILD_JOBS:-$(nproc)}
 scripts/install-deps.sh all
 cmake -S . -B build -DSUITE_WINDOWS_BUILDS=ON -DSUITE_TESTS=ON
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The native tests once more with AddressSanitizer and UndefinedBehaviorSanitizer:
 # no call, inside or outside the protocol, may read outside a series. The
@@ -18,8 +20,8 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 # bounded-scan tests count work in their own measuring builds, which the
 # sanitizers would only slow down.
 cmake -S . -B build-sanitize -DSUITE_WINDOWS_BUILDS=OFF -DSUITE_TESTS=ON -DSUITE_SANITIZE=ON
-cmake --build build-sanitize -j"$(nproc)"
-ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -E '^(exports|identity|release)\.|BoundedScans'
+cmake --build build-sanitize -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E '^(exports|identity|release)\.|BoundedScans'
 
 # The fuzz targets: the committed seeds and regressions replayed, then every
 # library fuzzed for 30 seconds, two at a time (about five minutes on two

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/export_abi.h"
 #include "host/bound_library.h"
+#include "host/file_check.h"
 #include "host/host_error.h"
 #include "host/library_description.h"
 #include "host/price_file.h"
@@ -160,6 +163,247 @@ TEST(PriceFile, NumbersRoundToTheNearestFloat) {
     EXPECT_FALSE(host::parseFloat("", f));
 }
 
+// What a reader with these options gives, or the error it stops on.
+struct Read {
+    std::vector<host::PriceBar> bars;
+    std::vector<std::vector<std::string>> passThrough;
+    std::vector<std::size_t> skippedLines;
+    std::size_t fedAsIs = 0;
+    std::string error;
+};
+
+Read readWith(const std::string& text, const host::ReadOptions& options) {
+    Read r;
+    try {
+        host::PriceReader reader(text, "p.csv", options);
+        host::PriceBar bar;
+        std::vector<std::string> pass;
+        while (reader.next(bar, pass)) {
+            r.bars.push_back(bar);
+            r.passThrough.push_back(pass);
+        }
+        for (const host::SkippedRow& s : reader.skipped()) r.skippedLines.push_back(s.line);
+        r.fedAsIs = reader.fedAsIs();
+    } catch (const host::HostError& e) {
+        r.error = e.what();
+    }
+    return r;
+}
+
+host::ReadOptions policy(host::InvalidPrices invalid) {
+    host::ReadOptions o;
+    o.invalid = invalid;
+    return o;
+}
+
+// Prices a library must not be given stop the run naming the line and the
+// column; skipped, the rest of the file runs; fed, they reach the library.
+TEST(PriceFile, BadPricesStopTheRunOrAreSkippedOrFedAsTheyAre) {
+    const std::string head = "date,open,high,low,close\n2020-01-01,1,2,0.5,1.5\n";
+    const std::string tail = "2020-01-03,1,2,0.5,1.5\n";
+    const std::string hint = " (--skip-invalid leaves such rows out, --feed-as-is gives them to the library)";
+    const struct {
+        const char* row;
+        std::string error;
+        bool feedable;
+    } cases[] = {
+        {"2020-01-02,nan,2,0.5,1.5", "p.csv:3: column 2 (open): 'nan' is not a number" + hint, true},
+        {"2020-01-02,1,inf,0.5,1.5", "p.csv:3: column 3 (high): 'inf' is infinite" + hint, true},
+        {"2020-01-02,1,2,-inf,1.5", "p.csv:3: column 4 (low): '-inf' is infinite" + hint, true},
+        {"2020-01-02,1,2,0.5,0", "p.csv:3: column 5 (close): '0' is not above 0" + hint, true},
+        {"2020-01-02,1,2,-0.5,1", "p.csv:3: column 4 (low): '-0.5' is not above 0" + hint, true},
+        {"2020-01-02,1,1.5,2,1.75", "p.csv:3: column 3 (high): high 1.5 is below low 2" + hint, true},
+        // Beyond single precision: out of range, not "not a number"; never fed.
+        {"2020-01-02,1,1e39,0.5,1.5", "p.csv:3: column 3 (high): '1e39' is out of the range of single precision", false},
+        {"2020-01-02,1,2,0.5,null", "p.csv:3: column 5 (close): 'null' is not a number", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string text = head + c.row + "\n" + tail;
+        EXPECT_EQ(readWith(text, policy(host::InvalidPrices::Stop)).error, c.error);
+
+        const Read skipped = readWith(text, policy(host::InvalidPrices::Skip));
+        EXPECT_EQ(skipped.error, "");
+        EXPECT_EQ(skipped.bars.size(), 2u);
+        EXPECT_EQ(skipped.skippedLines, std::vector<std::size_t>{3});
+        EXPECT_EQ(skipped.passThrough.back(), std::vector<std::string>{"2020-01-03"});
+
+        const Read fed = readWith(text, policy(host::InvalidPrices::Feed));
+        if (c.feedable) {
+            EXPECT_EQ(fed.error, "");
+            ASSERT_EQ(fed.bars.size(), 3u);
+            EXPECT_EQ(fed.fedAsIs, 1u);
+            EXPECT_TRUE(host::priceProblem(fed.bars[1], {"open", "high", "low", "close"}));
+        } else {
+            EXPECT_EQ(fed.error, c.error);
+        }
+    }
+    // Only the prices the library takes are checked and needed: a library
+    // taking the high, low and close runs over a file without an open, and
+    // a bad open of a file that has one is not its concern.
+    host::ReadOptions threePrices;
+    threePrices.prices = {"high", "low", "close"};
+    const Read noOpen = readWith("date,high,low,close\n2020-01-01,2,0.5,1.5\n", threePrices);
+    EXPECT_EQ(noOpen.error, "");
+    ASSERT_EQ(noOpen.bars.size(), 1u);
+    EXPECT_TRUE(std::isnan(noOpen.bars[0].open));
+    EXPECT_EQ(noOpen.bars[0].close, 1.5f);
+    EXPECT_EQ(readWith("date,open,high,low,close\n2020-01-01,0,2,0.5,1.5\n", threePrices).error, "");
+    EXPECT_EQ(readWith("date,high,low,close\n2020-01-01,2,0.5,1.5\n", host::ReadOptions()).error,
+              "p.csv:1: the header has no 'open' column");
+}
+
+// A file that is not oldest-first, or repeats a time, would run as a
+// plausible table of the wrong bars: refused naming the line and both
+// times, unless sorting or dropping identical repeats is asked for.
+TEST(PriceFile, BarsOutOfTimeOrderOrRepeatedAreRefusedUnlessAskedOtherwise) {
+    const std::string header = "Date,Time,Open,High,Low,Close\n";
+    const std::string newestFirst = header + "2020-01-03,10:00,3,3,3,3\n2020-01-02,10:00,2,2,2,2\n2020-01-01,10:00,1,1,1,1\n";
+    const std::string repeated = header + "2020-01-01,10:00,1,1,1,1\n2020-01-01,10:01,2,2,2,2\n2020-01-01,10:01,2,2,2,2\n";
+    const std::string conflicting = header + "2020-01-01,10:00,1,1,1,1\n2020-01-01,10:01,2,2,2,2\n2020-01-01,10:01,2,3,2,2\n";
+    const std::string shuffledRepeat = header + "2020-01-02,10:00,2,2,2,2\n2020-01-01,10:00,1,1,1,1\n2020-01-02,10:00,2,2,2,2\n";
+    host::ReadOptions sort, drop, both;
+    sort.sort = true;
+    drop.dropDuplicates = true;
+    both.sort = both.dropDuplicates = true;
+    const struct {
+        const char* what;
+        const std::string& text;
+        host::ReadOptions options;
+        std::string error;
+        std::vector<float> closes;
+    } cases[] = {
+        {"newest first", newestFirst, {},
+         "p.csv:3: the bar at '2020-01-02 10:00' comes after the later bar at '2020-01-03 10:00' (line 2): the bars are "
+         "not oldest-first (--sort puts them in order)", {}},
+        {"newest first, sorted", newestFirst, sort, "", {1, 2, 3}},
+        {"repeated", repeated, {},
+         "p.csv:4: the time '2020-01-01 10:01' repeats the bar at '2020-01-01 10:01' (line 3) (--drop-duplicates "
+         "leaves out rows identical to the one before)", {}},
+        {"repeated, dropped", repeated, drop, "", {1, 2}},
+        {"repeated, sorted", repeated, sort,
+         "p.csv:4: the time '2020-01-01 10:01' repeats the bar at '2020-01-01 10:01' (line 3) (--drop-duplicates "
+         "leaves out rows identical to the one before)", {}},
+        {"conflicting, dropped", conflicting, drop,
+         "p.csv:4: the time '2020-01-01 10:01' repeats the bar at '2020-01-01 10:01' (line 3) with other values: the "
+         "rows conflict", {}},
+        {"repeat apart, sorted and dropped", shuffledRepeat, both, "", {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = readWith(c.text, c.options);
+        EXPECT_EQ(r.error, c.error);
+        std::vector<float> closes;
+        for (const host::PriceBar& b : r.bars) closes.push_back(b.close);
+        if (c.error.empty()) {
+            EXPECT_EQ(closes, c.closes);
+        }
+    }
+    // Sorting keeps each bar's own date with it.
+    EXPECT_EQ(readWith(newestFirst, sort).passThrough[0], (std::vector<std::string>{"2020-01-01", "10:00"}));
+    // A file without dates cannot be sorted.
+    EXPECT_EQ(readWith("open,high,low,close\n1,1,1,1\n", sort).error,
+              "p.csv:1: --sort needs a date or time column, and the header has none");
+}
+
+TEST(PriceFile, AFileOfSeveralSymbolsIsRefusedUnlessOneIsChosen) {
+    const std::string text =
+        "Ticker,Date,Open,High,Low,Close\nAAA,2020-01-01,1,1,1,1\nBBB,2020-01-01,5,5,5,5\nAAA,2020-01-02,2,2,2,2\n";
+    EXPECT_EQ(readWith(text, {}).error,
+              "p.csv:3: column 1 (Ticker): symbol 'BBB' where line 2 has 'AAA': the file holds more than one symbol "
+              "(--symbol chooses one)");
+    host::ReadOptions chosen;
+    chosen.symbol = "AAA";
+    const Read aaa = readWith(text, chosen);
+    EXPECT_EQ(aaa.error, "");
+    ASSERT_EQ(aaa.bars.size(), 2u);
+    EXPECT_EQ(aaa.passThrough[1], (std::vector<std::string>{"AAA", "2020-01-02"}));
+    chosen.symbol = "CCC";
+    EXPECT_EQ(readWith("Date,Open,High,Low,Close\n2020-01-01,1,1,1,1\n", chosen).error,
+              "p.csv:1: --symbol CCC is given but the header has no symbol or ticker column");
+}
+
+// Times as the common tools write them, read into one order.
+TEST(Timestamp, CommonFormatsReadToTheSameTime) {
+    const std::int64_t day = 16437;  // 2015-01-02
+    const struct {
+        const char* text;
+        std::int64_t seconds;
+    } cases[] = {
+        {"2015-01-02", day * 86400},
+        {"2015.01.02 09:30", day * 86400 + 34200},
+        {"2015/01/02 09:30:15", day * 86400 + 34215},
+        {"20150102 093015", day * 86400 + 34215},
+        {"2015-01-02T09:30:15Z", day * 86400 + 34215},
+        {"01/02/2015 9:30 PM", day * 86400 + 77400},
+        {"02.01.2015 12:05 AM", day * 86400 + 300},
+        {"Jan 2, 2015", day * 86400},
+        {"Fri, 02 Jan 2015 09:30:15 GMT", day * 86400 + 34215},
+        {"2 January 2015 0930", day * 86400 + 34200},
+        {"1420191015", day * 86400 + 34215},
+    };
+    for (const auto& c : cases) {
+        const std::optional<host::Timestamp> t = host::parseTimestamp(c.text);
+        ASSERT_TRUE(t.has_value()) << c.text;
+        EXPECT_EQ(t->seconds, c.seconds) << c.text;
+    }
+    EXPECT_EQ(host::parseTimestamp("2015-01-02 09:30:15.25")->nanoseconds, 250000000);
+    for (const char* bad : {"", "yesterday", "2015-13-02", "2015-01-02 25:00", "1/2"}) {
+        EXPECT_FALSE(host::parseTimestamp(bad).has_value()) << bad;
+    }
+}
+
+// Pass-through fields holding a comma, a quote, a CR and an LF (quoted in a
+// CRLF file) come out quoted by the CSV rules, so every row has the
+// header's width.
+TEST(Csv, PassThroughFieldsAreQuotedByTheCsvRules) {
+    const host::PriceFile prices = host::readPriceFile("fixtures/host/quoted-fields.csv");
+    ASSERT_EQ(prices.bars.size(), 3u);
+    EXPECT_EQ(prices.passThrough[2], (std::vector<std::string>{"Jan 2, 2015", "09:32", "A,\"B\"\rC\nD"}));
+    host::SimulationResult result;
+    result.columns = {{"X", 0, 0, 0, host::ResultType::Int}};
+    result.bars = 3;
+    result.cells.resize(3);
+    for (int b = 0; b < 3; ++b) result.cells[b].i = b;
+    EXPECT_EQ(host::toCsv(result, prices),
+              "Date,Time,Symbol,bar,X\n"
+              "\"Jan 2, 2015\",09:30,\"A,\"\"B\"\"\rC\nD\",1,0\n"
+              "\"Jan 2, 2015\",09:31,\"A,\"\"B\"\"\rC\nD\",2,1\n"
+              "\"Jan 2, 2015\",09:32,\"A,\"\"B\"\"\rC\nD\",3,2\n");
+}
+
+// The check of a file counts every problem a run would stop on and says
+// what the file holds.
+TEST(FileCheck, SaysWhatTheFileHoldsAndEveryProblem) {
+    host::ReadOptions inspect;
+    inspect.inspect = true;
+    host::PriceReader reader(
+        "Date,Open,High,Low,Close\n2020-01-01,1,2,0.5,1\n2020-01-02,1,2,0.5,1\n2020-01-03,1,2,0.5,1\n"
+        "2020-01-02,1,2,0.5,1\n2020-01-03,1,2,0.5,1\n2020-01-20,1,0.25,0.5,1\n2020-01-21,1,2,x,1\n2020-01-22,1,3,0.5,1\n",
+        "p.csv", inspect);
+    std::ostringstream out;
+    EXPECT_FALSE(host::checkFile(reader, out));
+    EXPECT_EQ(out.str(),
+              "p.csv: 4 bars (lines 2 to 9)\n"
+              "passed through: Date\n"
+              "first: 2020-01-01\n"
+              "last:  2020-01-22\n"
+              "prices from 0.5 to 3\n"
+              "spacing: usually 1 day; 1 gap longer than 3 times that\n"
+              "  19 days from 2020-01-03 to 2020-01-22 (line 9)\n"
+              "problems (a run stops at the first):\n"
+              "  1 rows that cannot be read\n"
+              "  1 bars with prices a library must not be given\n"
+              "  1 bars out of time order\n"
+              "  1 repeated times\n"
+              "  p.csv:5: the bar at '2020-01-02' comes after the later bar at '2020-01-03' (line 4): the bars are not "
+              "oldest-first (--sort puts them in order)\n"
+              "  p.csv:6: the time '2020-01-03' repeats the bar at '2020-01-03' (line 4) (--drop-duplicates leaves out "
+              "rows identical to the one before)\n"
+              "  p.csv:7: column 3 (High): high 0.25 is below low 0.5\n"
+              "  p.csv:8: column 4 (Low): 'x' is not a number\n");
+}
+
 TEST(Output, FloatsPrintAsTheShortestTextThatReadsBackBitForBit) {
     // Prices as typed, the no-line value, thirds and extremes: each prints as
     // the fewest digits that still name exactly this float32.
@@ -285,7 +529,8 @@ TEST(Description, OneThatDoesNotFitTheDeclarationIsRefused) {
          "probe description of Probe_INIT, argument 3 (id): a second identifier"},
         {{param("scale", "1", ""), param("window", "2.5", ""), instanceId(), param("level", "4", ""),
           param("useGaps", "0", "")},
-         "probe description of Probe_INIT, argument 2 (window) default: '2.5' is not a valid value"},
+         "probe description of Probe_INIT, argument 2 (window) default: '2.5' is not a valid value; it takes a whole "
+         "number from -2147483648 to 2147483647"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -4,7 +4,9 @@
 # build under 64-bit Wine and (where the library has one) as the Windows x86
 # build under 32-bit Wine, and the outputs, the CSV and the chart page, must
 # be byte-identical: once for every library given (builds all or x64) with
-# its default parameters, then for every line of the runs file.
+# its default parameters, then for every line of the runs file. Last, both
+# Windows builds must write through a symbolic link to its target and
+# through NUL, as the Linux build does through a link and a device.
 set -uo pipefail
 native=$1 win64=$2 win32=$3 runs=$4 prices=$5 work=$6
 shift 6
@@ -32,7 +34,10 @@ while read -r lib builds args; do
   case "$lib" in ''|'#'*) continue ;; esac
   count=$((count + 1))
   tag="run$count-$lib"
-  rm -f "$tag".*.csv "$tag".*.html  # no output of an earlier test run is compared
+  # Every output path holds a stale file first: no output of an earlier
+  # test run is compared, and every build replaces an existing file (the
+  # Windows builds through their own rename).
+  for f in "$tag".{linux,win64,win32}.{csv,html}; do echo stale >"$f"; done
   # shellcheck disable=SC2086
   "$native/hostsim" "$lib" --prices prices.csv --out "$tag.linux.csv" --chart "$tag.linux.html" $args ||
     { echo "FAIL $tag: native run"; failed=1; continue; }
@@ -47,4 +52,21 @@ while read -r lib builds args; do
   echo "$tag ($builds builds, ${args:-defaults}): $(($(wc -l < "$tag.linux.csv") - 1)) bars"
 done < <(for entry in "$@"; do echo "${entry%%=*} ${entry#*=}"; done; cat "$runs")
 [ "$count" -gt 0 ] || { echo "no runs in $runs"; exit 1; }
+
+# The Windows builds' outputs follow a symbolic link to the file it names
+# (the link stays) and write through a device (NUL) without making a file.
+"$native/hostsim" fenco --prices prices.csv --out links.linux.csv || { echo "FAIL: native run for the links"; failed=1; }
+for build in win64 win32; do
+  exe=$win64/hostsim.exe runner=$wine64
+  [ $build = win32 ] && exe=$win32/hostsim.exe runner=$wine32
+  rm -rf "links-$build" && mkdir -p "links-$build/real" && echo stale >"links-$build/real/target.csv"
+  ln -s real/target.csv "links-$build/link.csv"
+  (cd "links-$build" && "$runner" "$exe" fenco --prices ../prices.csv --out link.csv </dev/null &&
+    "$runner" "$exe" fenco --prices ../prices.csv --out NUL </dev/null) ||
+    { echo "FAIL $build: a run into a link or NUL"; failed=1; }
+  { [ -L "links-$build/link.csv" ] && cmp -s "links-$build/real/target.csv" links.linux.csv; } ||
+    { echo "FAIL $build: the link was not followed to its target"; failed=1; }
+  [ "$(ls -A "links-$build")" = "$(printf 'link.csv\nreal')" ] ||
+    { echo "FAIL $build: files beside the link: $(ls -A "links-$build")"; failed=1; }
+done
 exit $failed
