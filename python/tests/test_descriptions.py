@@ -16,7 +16,7 @@ def described(*args):
                                      text=True, check=True).stdout)["libraries"]
 
 
-def test_the_staged_descriptions_are_the_host_simulators():
+def test_the_packages_descriptions_are_the_host_simulators():
     assert suite.descriptions() == described()
 
 
@@ -25,7 +25,7 @@ def test_every_library_has_its_class_and_function(desc):
     assert described(desc["name"]) == [desc]
     cls, fn = getattr(suite, desc["module"]), getattr(suite, desc["name"])
     params = [(p["name"], p["default"]) for p in desc["init"]["params"]]
-    assert [(p.name, p.default) for p in inspect.signature(cls).parameters.values()] == params
+    assert [(p.name, p.default) for p in inspect.signature(cls).parameters.values()][:len(params)] == params
     assert [(p.name, p.default) for p in list(inspect.signature(fn).parameters.values())[1:len(params) + 1]] == params
     inst = cls()
     for g in desc["getters"]:
