@@ -123,10 +123,18 @@ std::string problemText(const host::PriceProblem& p) {
     return p.what.compare(0, p.column.size(), p.column) == 0 ? p.what : p.column + " " + p.what;
 }
 
-// The library a streamer drives and what a step writes.
+// One call a streamer was told of (suite_batch_history's layout).
+struct Event {
+    std::int32_t what;
+    std::int32_t bar;
+    float open, high, low, close;
+};
+static_assert(sizeof(Event) == 24, "six 4-byte fields");
+
+// The instance a streamer drives, the readings of its last step and its history.
 struct Streamer {
-    Streamer(const host::LibraryDescription& desc, const char* path, const host::SimulationOptions& o)
-        : library(desc, path), columns(host::resultColumns(desc, o)) {
+    Streamer(const host::LibraryDescription& desc, const char* path, const host::SimulationOptions& o, std::int32_t id)
+        : library(desc, path), columns(host::resultColumns(desc, o)), readings(columns.size()), id(id) {
         for (const std::string& m : o.multipliers) {
             multipliers.push_back(host::parseValue(m, host::ParamType::Float, "multiplier").f);
         }
@@ -135,6 +143,9 @@ struct Streamer {
     host::BoundLibrary library;
     std::vector<host::ResultColumn> columns;
     std::vector<float> multipliers;
+    std::vector<std::uint32_t> readings;
+    std::vector<Event> history;
+    std::int32_t id;
 };
 
 }  // namespace
@@ -176,42 +187,66 @@ extern "C" int suite_batch_check_prices(const char* name, const float* open, con
     });
 }
 
-extern "C" int suite_batch_open(const char* name, const char* path, const char* multipliers, void** streamer,
-                                char* error, std::size_t errorSize) {
+extern "C" int suite_batch_open(const char* name, const char* path, const char* multipliers, std::int32_t id,
+                                void** streamer, char* error, std::size_t errorSize) {
     return guarded(error, errorSize, [&] {
         const host::LibraryDescription& desc = library(name);
         if (path == nullptr) throw host::HostError("no library file named");
         if (streamer == nullptr) throw host::HostError("no room for the streamer");
-        *streamer = new Streamer(desc, path, options(1, multipliers));
+        *streamer = new Streamer(desc, path, options(1, multipliers), id);
     });
 }
 
 extern "C" void suite_batch_close(void* streamer) { delete static_cast<Streamer*>(streamer); }
 
-extern "C" int suite_batch_step(void* streamer, std::int32_t id, std::int32_t bar, float open, float high, float low,
-                                float close, void* readings) {
+extern "C" const void* suite_batch_readings(const void* streamer) {
+    return static_cast<const Streamer*>(streamer)->readings.data();
+}
+
+extern "C" int suite_batch_step(void* streamer, std::int32_t bar, float open, float high, float low, float close) {
     try {
         Streamer& s = *static_cast<Streamer*>(streamer);
         const host::PriceBar prices{open, high, low, close};
         if (host::priceProblem(prices, s.library.desc().dataPrices)) return SUITE_BATCH_REFUSED;
-        s.library.data(prices, bar, id);
-        unsigned char* out = static_cast<unsigned char*>(readings);
-        const std::int32_t calcResult = s.library.calc(bar, id);
+        s.history.push_back({0, bar, open, high, low, close});
+        s.library.data(prices, bar, s.id);
+        const std::int32_t calcResult = s.library.calc(bar, s.id);
+        std::uint32_t* out = s.readings.data();
         for (const host::ResultColumn& c : s.columns) {
             if (c.getter == host::ResultColumn::kCalc) {
                 std::memcpy(out, &calcResult, 4);
             } else {
                 const float x = c.multiplier < s.multipliers.size() ? s.multipliers[c.multiplier] : 0.0f;
-                const host::Reading r = s.library.get(c.getter, bar, x, id);
+                const host::Reading r = s.library.get(c.getter, bar, x, s.id);
                 if (r.type == host::ResultType::Float) std::memcpy(out, &r.f, 4);
                 else std::memcpy(out, &r.i, 4);
             }
-            out += 4;
+            ++out;
         }
         return SUITE_BATCH_OK;
     } catch (...) {
         return SUITE_BATCH_FAILED;
     }
+}
+
+extern "C" int suite_batch_record(void* streamer, std::int32_t what, std::int32_t bar, float open, float high,
+                                  float low, float close) {
+    try {
+        static_cast<Streamer*>(streamer)->history.push_back({what, bar, open, high, low, close});
+        return SUITE_BATCH_OK;
+    } catch (...) {
+        return SUITE_BATCH_FAILED;
+    }
+}
+
+extern "C" int suite_batch_history(const void* streamer, void* events, std::size_t capacity, std::size_t* count) {
+    const std::vector<Event>& history = static_cast<const Streamer*>(streamer)->history;
+    if (count == nullptr) return SUITE_BATCH_FAILED;
+    *count = history.size();
+    if (history.empty() || (events == nullptr && capacity == 0)) return SUITE_BATCH_OK;  // the count asked for
+    if (events == nullptr || capacity < history.size()) return SUITE_BATCH_FAILED;
+    std::memcpy(events, history.data(), history.size() * sizeof(Event));
+    return SUITE_BATCH_OK;
 }
 
 extern "C" int suite_batch_columns(const char* name, std::size_t instances, const char* multipliers, char* names,

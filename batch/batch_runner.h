@@ -79,24 +79,37 @@ SUITE_BATCH_API int suite_batch_check_prices(const char* library, const float* o
                                              size_t* found, char* problem, size_t problemSize, char* error,
                                              size_t errorSize);
 
-/* Streaming: a library loaded from `path` (the same file as the caller's own
- * load shares its instances) with the multipliers of its bar-and-multiplier
- * getters, for suite_batch_step. `*streamer` is released by
- * suite_batch_close. */
-SUITE_BATCH_API int suite_batch_open(const char* library, const char* path, const char* multipliers,
+/* Streaming: instance `id` of a library loaded from `path` (the same file
+ * as the caller's own load shares its instances), read at these multipliers
+ * by its bar-and-multiplier getters. The streamer keeps the readings of the
+ * last step (suite_batch_readings) and the history of every call it was
+ * told of, so a copy of the instance can be made by replaying it.
+ * `*streamer` is released by suite_batch_close. */
+SUITE_BATCH_API int suite_batch_open(const char* library, const char* path, const char* multipliers, int32_t id,
                                      void** streamer, char* error, size_t errorSize);
 SUITE_BATCH_API void suite_batch_close(void* streamer);
 
-/* One bar of instance `id` in one call: DATA with these prices (those DATA
- * takes), CALC, and every getter, writing the readings in the columns'
- * order of a one-instance run (CALC's result, then the getters, one per
- * multiplier) into `readings`, 4 bytes each (int32 or float32 as
- * suite_batch_columns types them). A repeated bar number is the bar still
- * forming, as for DATA. Prices that suite_batch_check_prices refuses are not
- * fed: SUITE_BATCH_REFUSED. Nothing else is checked: the caller owns the
- * instance and the buffer. */
-SUITE_BATCH_API int suite_batch_step(void* streamer, int32_t id, int32_t bar, float open, float high, float low,
-                                     float close, void* readings);
+/* Where the streamer's readings are: 4 bytes each, in the columns' order of
+ * a one-instance run (CALC's result, then the getters, one per multiplier),
+ * int32 or float32 as suite_batch_columns types them. */
+SUITE_BATCH_API const void* suite_batch_readings(const void* streamer);
+
+/* One bar in one call: DATA with these prices (those DATA takes), CALC and
+ * every getter into the readings, and the bar into the history. A repeated
+ * bar number is the bar still forming, as for DATA. Prices that
+ * suite_batch_check_prices refuses are not fed: SUITE_BATCH_REFUSED. */
+SUITE_BATCH_API int suite_batch_step(void* streamer, int32_t bar, float open, float high, float low, float close);
+
+/* The history: one event per call, six 4-byte fields each: what (0 a step,
+ * 1 a DATA, 2 a CALC, made by the caller itself and recorded here), the
+ * bar number (int32), and the open, high, low and close (float32; 0 where
+ * the call takes none). suite_batch_record appends the caller's own DATA
+ * or CALC; suite_batch_history copies up to `capacity` events into
+ * `events` and gives their number in `count` (with no `events` and no
+ * `capacity`, only the number). */
+SUITE_BATCH_API int suite_batch_record(void* streamer, int32_t what, int32_t bar, float open, float high, float low,
+                                       float close);
+SUITE_BATCH_API int suite_batch_history(const void* streamer, void* events, size_t capacity, size_t* count);
 
 #ifdef __cplusplus
 }

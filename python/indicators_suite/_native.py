@@ -217,10 +217,14 @@ class BatchRunner:
             char_p, char_p, size_t, p(ctypes.c_double), size_t, char_p, ctypes.c_int32, floats, floats, floats,
             floats, size_t, p(ctypes.c_void_p), size_t, char_p, size_t])
         self._open = _bind(held, "suite_batch_open", ctypes.c_int, [
-            char_p, char_p, char_p, p(ctypes.c_void_p), char_p, size_t])
+            char_p, char_p, char_p, ctypes.c_int32, p(ctypes.c_void_p), char_p, size_t])
         self.close = _bind(held, "suite_batch_close", None, [ctypes.c_void_p])
-        self.step = _bind(held, "suite_batch_step", ctypes.c_int, [
-            ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32, f32, f32, f32, f32, ctypes.c_void_p])
+        self.readings = _bind(held, "suite_batch_readings", ctypes.c_void_p, [ctypes.c_void_p])
+        self.step = _bind(held, "suite_batch_step", ctypes.c_int, [ctypes.c_void_p, ctypes.c_int32, f32, f32, f32, f32])
+        self.record = _bind(held, "suite_batch_record", ctypes.c_int, [
+            ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32, f32, f32, f32, f32])
+        self._history = _bind(held, "suite_batch_history", ctypes.c_int, [
+            ctypes.c_void_p, ctypes.c_void_p, size_t, p(size_t)])
         self._column_cache = {}
 
     def _check(self, status, error):
@@ -276,13 +280,28 @@ class BatchRunner:
         self._check(self._run(name.encode(), os.fsencode(str(path)), 1, values, len(params), multipliers.encode(),
                               forming, o, h, l, c, len(prices[0]), pointers, len(arrays), error, len(error)), error)
 
-    def open(self, name, path, multipliers):
-        """A streamer (batch_runner.h) of the library loaded from `path`."""
+    def open(self, name, path, multipliers, ident):
+        """A streamer (batch_runner.h) of instance `ident` of the library
+        loaded from `path`."""
         handle = ctypes.c_void_p()
         error = ctypes.create_string_buffer(self._ERROR_SIZE)
-        self._check(self._open(name.encode(), os.fsencode(str(path)), multipliers.encode(), ctypes.byref(handle),
-                               error, len(error)), error)
+        self._check(self._open(name.encode(), os.fsencode(str(path)), multipliers.encode(), ident,
+                               ctypes.byref(handle), error, len(error)), error)
         return handle
+
+    #: One event of a streamer's history (batch_runner.h).
+    EVENT = "=ii4f"
+    _EVENT_SIZE = 24
+
+    def history(self, streamer):
+        """The streamer's history as bytes, EVENT after EVENT."""
+        count = ctypes.c_size_t()
+        if self._history(streamer, None, 0, ctypes.byref(count)) != self.OK:
+            raise BatchError("the history could not be read")
+        events = ctypes.create_string_buffer(count.value * self._EVENT_SIZE)
+        if self._history(streamer, events, count.value, ctypes.byref(count)) != self.OK:
+            raise BatchError("the history could not be read")
+        return events.raw
 
 
 _runners = {}

@@ -1,7 +1,6 @@
 """Streaming classes, one per library, generated from its description: the
 platform's way of calling a library, one bar at a time."""
 
-import array
 import inspect
 import collections
 import ctypes
@@ -37,8 +36,12 @@ class Instance:
         values = _values.init_values(self._desc, arguments)
         lib = _native.library(self._desc)
         runner = _native.batch_runner()
-        streamer = runner.open(self._desc["name"], lib.path, multipliers)
         ident = lib.take_id()
+        try:
+            streamer = runner.open(self._desc["name"], lib.path, multipliers, ident)
+        except BaseException:
+            lib.give_back(ident)
+            raise
         # The identifier goes back to the library, and the streamer is
         # closed, when this object goes.
         weakref.finalize(self, _release, lib, ident, runner, streamer)
@@ -57,14 +60,12 @@ class Instance:
         self.Readings = _readings_type(type(self), multipliers)
         self._new = tuple.__new__
         self._unpack = self.Readings._format.unpack_from
-        self._out = ctypes.create_string_buffer(self.Readings._format.size)
-        self._out_address = ctypes.c_void_p(ctypes.addressof(self._out))
+        # The streamer's readings, where its steps write them.
+        self._out = (ctypes.c_char * self.Readings._format.size).from_address(runner.readings(streamer))
         self._streamer = streamer
+        self._runner = runner
         self._step = runner.step
         self._bar = None
-        # Every call that changes the instance, six numbers each (what, bar,
-        # four prices), for a copy to replay.
-        self._log = array.array("d")
 
     def step(self, bar, open, high, low, close):
         """DATA with these prices, CALC and every getter for the bar in one
@@ -75,7 +76,7 @@ class Instance:
         if type(bar) is not int or not -2147483648 <= bar <= 2147483647:
             bar = _values.integer(bar, "bar")
         try:
-            status = self._step(self._streamer, self._id, bar, open, high, low, close, self._out_address)
+            status = self._step(self._streamer, bar, open, high, low, close)
         except ctypes.ArgumentError:
             _values.integer(bar, "bar")
             for p, n in zip((open, high, low, close), _batch.PRICES):
@@ -83,7 +84,6 @@ class Instance:
             raise
         if status:
             self._refused(status, bar, (open, high, low, close))
-        self._log.extend((0, bar, open, high, low, close))
         self._bar = bar
         return self._new(self.Readings, self._unpack(self._out))
 
@@ -103,7 +103,7 @@ class Instance:
         raise ValueError(f"bar {bar}: {problem}; not fed")
 
     def __reduce__(self):
-        return _restore, (type(self), self.params, self._multipliers, self._log.tobytes())
+        return _restore, (type(self), self.params, self._multipliers, self._runner.history(self._streamer))
 
     def update(self, bar, *prices):
         """DATA: stores the bar's prices (the library's DATA prices, in order)
@@ -115,7 +115,7 @@ class Instance:
                 type(p) is float and -_values.FLOAT32_OVERFLOW < p < _values.FLOAT32_OVERFLOW for p in prices):
             prices = self._checked(prices)
         result = self._data(*prices, bar, self._id)
-        self._log.extend((1, bar) + (0.0,) * (4 - len(prices)) + tuple(prices))
+        self._record(1, bar, *(0.0,) * (4 - len(prices)), *prices)
         return result
 
     def _checked(self, prices):
@@ -129,8 +129,12 @@ class Instance:
         """CALC: computes for the bar; returns CALC's result."""
         bar = _values.integer(bar, "bar")
         result = self._calc(bar, self._id)
-        self._log.extend((2, bar, 0, 0, 0, 0))
+        self._record(2, bar, 0.0, 0.0, 0.0, 0.0)
         return result
+
+    def _record(self, *event):
+        if self._runner.record(self._streamer, *event) != _native.BatchRunner.OK:
+            raise MemoryError("no room to record the call for pickling")
 
     def __repr__(self):
         params = ", ".join(f"{k}={v!r}" for k, v in self.params.items())
@@ -161,12 +165,8 @@ def _restore(cls, params, multipliers, log):
     """A fresh instance fed what `log` records (Instance.__reduce__)."""
     inst = cls(**params, **({"multipliers": multipliers.split(",")} if "multipliers" in cls._signature.parameters
                             else {}))
-    events = array.array("d")
-    events.frombytes(log)
     n = len(inst._price_names)
-    for k in range(0, len(events), 6):
-        what, bar, *prices = events[k:k + 6]
-        bar = int(bar)
+    for what, bar, *prices in struct.iter_unpack(_native.BatchRunner.EVENT, log):
         if what == 0:
             inst.step(bar, *prices)
         elif what == 1:
