@@ -287,15 +287,14 @@ def _table(desc, prices, columns, values, raw, keep):
         if fact is None:  # CALC's result
             out[name] = v
             continue
-        gap = np.isin(v, np.array(fact["none"], dtype=v.dtype)) if fact["none"] else None
-        if warm is not None:
-            gap = warm if gap is None else gap | warm
+        gap = warm
+        for none in fact["none"]:
+            gap = (v == v.dtype.type(none)) if gap is None else gap | (v == v.dtype.type(none))
         if gap is not None and gap.any():
             if kind == "float32":
                 v = np.where(gap, np.float32(np.nan), v)
             else:
-                v = pd.array(v, dtype="Int32")
-                v[gap] = pd.NA
+                v = pd.arrays.IntegerArray(v, gap)
         out[name] = v
     return pd.DataFrame(out, index=index)
 
