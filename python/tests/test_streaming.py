@@ -3,9 +3,10 @@ other instances and with batch runs of the same library."""
 
 import multiprocessing
 import pickle
-from concurrent.futures import ProcessPoolExecutor
+from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 
 import numpy as np
+import pandas as pd
 import pytest
 
 import indicators_suite as suite
@@ -188,3 +189,15 @@ def test_a_pickled_instance_goes_on_where_it_was_in_another_process(name, sample
     with ProcessPoolExecutor(1, mp_context=multiprocessing.get_context("spawn")) as pool:
         theirs = pool.submit(_continue, blob, part, 301).result()
     assert theirs == mine
+
+
+def test_batch_runs_in_other_threads_leave_a_streaming_instance_alone(sample):
+    part = sample.iloc[:1500]
+    alone = step_rows(suite.Gavri(swingBars=2), part)
+    expected = batch_rows("gavri", part, swingBars=4)
+    with ThreadPoolExecutor(4) as pool:
+        runs = [pool.submit(batch_rows, "gavri", part, swingBars=4) for _ in range(8)]
+        beside = step_rows(suite.Gavri(swingBars=2), part)
+        for run in runs:
+            pd.testing.assert_frame_equal(run.result(), expected)
+    assert beside == alone
