@@ -98,7 +98,8 @@ class Instance:
         if status != _native.BatchRunner.REFUSED:
             raise BatchError(f"{self._desc['name']}: the step of bar {bar} failed")
         import numpy as np
-        arrays = [np.array([p], dtype=np.float32) for p in prices]
+        with np.errstate(over="ignore"):  # a price beyond float32 is infinite, and said to be
+            arrays = [np.array([p], dtype=np.float32) for p in prices]
         _, problem = _native.batch_runner().check_prices(self._desc["name"], arrays)
         raise ValueError(f"bar {bar}: {problem}; not fed")
 
