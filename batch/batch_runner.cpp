@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "host/bound_library.h"
+#include "host/description_json.h"
 #include "host/host_error.h"
 #include "host/library_description.h"
+#include "host/price_check.h"
 #include "host/simulation.h"
 #include "host/text.h"
 
@@ -74,7 +78,176 @@ host::Value parameter(const host::Param& p, double x) {
     return v;
 }
 
+void writeText(const std::string& text, char* out, std::size_t size) {
+    if (out == nullptr || text.size() + 1 > size) throw host::HostError("no room for " + std::to_string(text.size()) + " bytes");
+    std::memcpy(out, text.c_str(), text.size() + 1);
+}
+
+const char* drawingName(host::Drawing::Kind kind) {
+    using K = host::Drawing::Kind;
+    switch (kind) {
+        case K::OverlayLine: return "overlay";
+        case K::PaneLine: return "line";
+        case K::Histogram: return "histogram";
+        case K::Band: return "band";
+        case K::Markers: return "markers";
+        case K::Zigzag: return "zigzag";
+        case K::Divergence: return "divergence";
+        case K::PartOf: return "partOf";
+        case K::NotDrawn:
+        case K::Unset: break;
+    }
+    return "notDrawn";
+}
+
+// What the readings of each library mean beyond their types (see
+// suite_batch_describe), from the same descriptions the chart follows.
+nlohmann::ordered_json readingFacts(const host::LibraryDescription& d) {
+    nlohmann::ordered_json getters = nlohmann::ordered_json::array();
+    for (const host::Getter& g : d.getters) {
+        nlohmann::ordered_json none = nlohmann::ordered_json::array();
+        if (g.drawing.kind == host::Drawing::Kind::OverlayLine || g.drawing.kind == host::Drawing::Kind::PaneLine) {
+            for (const std::string& text : host::splitCommas(g.drawing.none)) {
+                if (text.empty()) continue;
+                none.push_back(static_cast<double>(host::parseValue(text, host::ParamType::Float, g.name).f));
+            }
+        }
+        getters.push_back({{"export", g.name}, {"drawing", drawingName(g.drawing.kind)}, {"none", none},
+                           {"note", g.drawing.note}});
+    }
+    return {{"name", d.name}, {"warmUp", d.calcReports == host::CalcReports::Readiness}, {"getters", getters}};
+}
+
+// A price problem as one phrase: "high is not a number", "high 1.5 is below low 2".
+std::string problemText(const host::PriceProblem& p) {
+    return p.what.compare(0, p.column.size(), p.column) == 0 ? p.what : p.column + " " + p.what;
+}
+
+// One call a streamer was told of (suite_batch_history's layout).
+struct Event {
+    std::int32_t what;
+    std::int32_t bar;
+    float open, high, low, close;
+};
+static_assert(sizeof(Event) == 24, "six 4-byte fields");
+
+// The instance a streamer drives, the readings of its last step and its history.
+struct Streamer {
+    Streamer(const host::LibraryDescription& desc, const char* path, const host::SimulationOptions& o, std::int32_t id)
+        : library(desc, path), columns(host::resultColumns(desc, o)), readings(columns.size()), id(id) {
+        for (const std::string& m : o.multipliers) {
+            multipliers.push_back(host::parseValue(m, host::ParamType::Float, "multiplier").f);
+        }
+    }
+
+    host::BoundLibrary library;
+    std::vector<host::ResultColumn> columns;
+    std::vector<float> multipliers;
+    std::vector<std::uint32_t> readings;
+    std::vector<Event> history;
+    std::int32_t id;
+};
+
 }  // namespace
+
+extern "C" int suite_batch_describe(char* text, std::size_t size, std::size_t* needed, char* error,
+                                    std::size_t errorSize) {
+    return guarded(error, errorSize, [&] {
+        const std::vector<const host::LibraryDescription*>& all = host::allLibraries();
+        nlohmann::ordered_json json = nlohmann::ordered_json::parse(host::describeJson(all));
+        nlohmann::ordered_json readings = nlohmann::ordered_json::array();
+        for (const host::LibraryDescription* d : all) readings.push_back(readingFacts(*d));
+        json["readings"] = readings;
+        const std::string out = json.dump(2) + "\n";
+        if (needed == nullptr) throw host::HostError("no room for the size");
+        *needed = out.size() + 1;
+        if (size >= out.size() + 1) writeText(out, text, size);
+    });
+}
+
+extern "C" int suite_batch_check_prices(const char* name, const float* open, const float* high, const float* low,
+                                        const float* close, std::size_t bars, std::size_t from, std::size_t* found,
+                                        char* problem, std::size_t problemSize, char* error, std::size_t errorSize) {
+    return guarded(error, errorSize, [&] {
+        const host::LibraryDescription& desc = library(name);
+        if (found == nullptr) throw host::HostError("no room for the bar found");
+        if (bars > 0 && (open == nullptr || high == nullptr || low == nullptr || close == nullptr)) {
+            throw host::HostError("no prices given");
+        }
+        *found = bars;
+        for (std::size_t b = from; b < bars; ++b) {
+            const host::PriceProblem p = host::priceProblem({open[b], high[b], low[b], close[b]}, desc.dataPrices);
+            if (p) {
+                *found = b;
+                writeText(problemText(p), problem, problemSize);
+                return;
+            }
+        }
+        writeText("", problem, problemSize);
+    });
+}
+
+extern "C" int suite_batch_open(const char* name, const char* path, const char* multipliers, std::int32_t id,
+                                void** streamer, char* error, std::size_t errorSize) {
+    return guarded(error, errorSize, [&] {
+        const host::LibraryDescription& desc = library(name);
+        if (path == nullptr) throw host::HostError("no library file named");
+        if (streamer == nullptr) throw host::HostError("no room for the streamer");
+        *streamer = new Streamer(desc, path, options(1, multipliers), id);
+    });
+}
+
+extern "C" void suite_batch_close(void* streamer) { delete static_cast<Streamer*>(streamer); }
+
+extern "C" const void* suite_batch_readings(const void* streamer) {
+    return static_cast<const Streamer*>(streamer)->readings.data();
+}
+
+extern "C" int suite_batch_step(void* streamer, std::int32_t bar, float open, float high, float low, float close) {
+    try {
+        Streamer& s = *static_cast<Streamer*>(streamer);
+        const host::PriceBar prices{open, high, low, close};
+        if (host::priceProblem(prices, s.library.desc().dataPrices)) return SUITE_BATCH_REFUSED;
+        s.history.push_back({0, bar, open, high, low, close});
+        s.library.data(prices, bar, s.id);
+        const std::int32_t calcResult = s.library.calc(bar, s.id);
+        std::uint32_t* out = s.readings.data();
+        for (const host::ResultColumn& c : s.columns) {
+            if (c.getter == host::ResultColumn::kCalc) {
+                std::memcpy(out, &calcResult, 4);
+            } else {
+                const float x = c.multiplier < s.multipliers.size() ? s.multipliers[c.multiplier] : 0.0f;
+                const host::Reading r = s.library.get(c.getter, bar, x, s.id);
+                if (r.type == host::ResultType::Float) std::memcpy(out, &r.f, 4);
+                else std::memcpy(out, &r.i, 4);
+            }
+            ++out;
+        }
+        return SUITE_BATCH_OK;
+    } catch (...) {
+        return SUITE_BATCH_FAILED;
+    }
+}
+
+extern "C" int suite_batch_record(void* streamer, std::int32_t what, std::int32_t bar, float open, float high,
+                                  float low, float close) {
+    try {
+        static_cast<Streamer*>(streamer)->history.push_back({what, bar, open, high, low, close});
+        return SUITE_BATCH_OK;
+    } catch (...) {
+        return SUITE_BATCH_FAILED;
+    }
+}
+
+extern "C" int suite_batch_history(const void* streamer, void* events, std::size_t capacity, std::size_t* count) {
+    const std::vector<Event>& history = static_cast<const Streamer*>(streamer)->history;
+    if (count == nullptr) return SUITE_BATCH_FAILED;
+    *count = history.size();
+    if (history.empty() || (events == nullptr && capacity == 0)) return SUITE_BATCH_OK;  // the count asked for
+    if (events == nullptr || capacity < history.size()) return SUITE_BATCH_FAILED;
+    std::memcpy(events, history.data(), history.size() * sizeof(Event));
+    return SUITE_BATCH_OK;
+}
 
 extern "C" int suite_batch_columns(const char* name, std::size_t instances, const char* multipliers, char* names,
                                    std::size_t namesSize, std::int32_t* types, std::size_t capacity,

@@ -26,6 +26,9 @@ extern "C" {
 
 #define SUITE_BATCH_OK 0
 #define SUITE_BATCH_FAILED 1
+/* suite_batch_step: the bar's prices are refused (suite_batch_check_prices
+ * says why); nothing was fed. */
+#define SUITE_BATCH_REFUSED 2
 
 /* Column types. */
 #define SUITE_BATCH_INT32 0
@@ -54,6 +57,59 @@ SUITE_BATCH_API int suite_batch_run(const char* library, const char* path, size_
                                     size_t paramCount, const char* multipliers, int32_t forming, const float* open,
                                     const float* high, const float* low, const float* close, size_t bars,
                                     void* const* columns, size_t columnCount, char* error, size_t errorSize);
+
+/* Every library's description as JSON: {"libraries": [...]} exactly as
+ * hostsim --describe --json writes it, and "readings": per library what its
+ * readings mean beyond their types, [{"name", "warmUp": whether CALC's
+ * result reports the warm-up (any result but 1 is a bar still in it),
+ * "getters": [{"export", "drawing" (overlay, line, histogram, band, markers,
+ * zigzag, divergence, partOf, notDrawn), "none": [the readings that mean
+ * "nothing at this bar" for a line, as numbers], "note"}]}, ...]. `needed`
+ * gets the text's size with its terminator; the text is written only when
+ * `size` holds it all. */
+SUITE_BATCH_API int suite_batch_describe(char* text, size_t size, size_t* needed, char* error, size_t errorSize);
+
+/* The first of the bars `from`, ..., `bars`-1 whose prices the library is
+ * not meant to be given, by the one rule the host simulator applies (a price
+ * DATA takes that is not a number, infinite, or not above 0; a high below
+ * the low): its index into `found` (`bars` when every bar is sound) and what
+ * is wrong into `problem` ("high is not a number"). */
+SUITE_BATCH_API int suite_batch_check_prices(const char* library, const float* open, const float* high,
+                                             const float* low, const float* close, size_t bars, size_t from,
+                                             size_t* found, char* problem, size_t problemSize, char* error,
+                                             size_t errorSize);
+
+/* Streaming: instance `id` of a library loaded from `path` (the same file
+ * as the caller's own load shares its instances), read at these multipliers
+ * by its bar-and-multiplier getters. The streamer keeps the readings of the
+ * last step (suite_batch_readings) and the history of every call it was
+ * told of, so a copy of the instance can be made by replaying it.
+ * `*streamer` is released by suite_batch_close. */
+SUITE_BATCH_API int suite_batch_open(const char* library, const char* path, const char* multipliers, int32_t id,
+                                     void** streamer, char* error, size_t errorSize);
+SUITE_BATCH_API void suite_batch_close(void* streamer);
+
+/* Where the streamer's readings are: 4 bytes each, in the columns' order of
+ * a one-instance run (CALC's result, then the getters, one per multiplier),
+ * int32 or float32 as suite_batch_columns types them. */
+SUITE_BATCH_API const void* suite_batch_readings(const void* streamer);
+
+/* One bar in one call: DATA with these prices (those DATA takes), CALC and
+ * every getter into the readings, and the bar into the history. A repeated
+ * bar number is the bar still forming, as for DATA. Prices that
+ * suite_batch_check_prices refuses are not fed: SUITE_BATCH_REFUSED. */
+SUITE_BATCH_API int suite_batch_step(void* streamer, int32_t bar, float open, float high, float low, float close);
+
+/* The history: one event per call, six 4-byte fields each: what (0 a step,
+ * 1 a DATA, 2 a CALC, made by the caller itself and recorded here), the
+ * bar number (int32), and the open, high, low and close (float32; 0 where
+ * the call takes none). suite_batch_record appends the caller's own DATA
+ * or CALC; suite_batch_history copies up to `capacity` events into
+ * `events` and gives their number in `count` (with no `events` and no
+ * `capacity`, only the number). */
+SUITE_BATCH_API int suite_batch_record(void* streamer, int32_t what, int32_t bar, float open, float high, float low,
+                                       float close);
+SUITE_BATCH_API int suite_batch_history(const void* streamer, void* events, size_t capacity, size_t* count);
 
 #ifdef __cplusplus
 }

@@ -1,29 +1,30 @@
 #!/usr/bin/python3
-"""Times gavri and dunra over 10^6 bars: the host simulator (reading the
-price file, writing its CSV), the package's batch function (over a
-DataFrame already read) and streaming (update, calc and every getter per
-bar, as a script does).
+"""Per library over 10^6 bars of a random walk: streaming with step() (one
+call per bar: DATA, CALC and every reading) against the library's own cost
+called directly from C++ (library_cost, built beside the tests), the batch
+function over a DataFrame already in memory, and a grid of parameter sets
+in one thread and in several.
 
-    PYTHONPATH=build/python /usr/bin/python3 python/bench/time_runs.py build/bin/hostsim [BARS]
+    V/bin/python python/bench/time_runs.py build/bin/python_library_cost [BARS] [THREADS]
 
-The price file is generated into /tmp (a random walk) and removed after.
-Times vary with the machine's load: each figure is the best of three runs
-(streaming: of one).
+(V: a virtual environment with the package installed, README "Python"; the
+C++ baseline runs the package's own copies of the libraries.) Times vary
+with the machine's load: each figure is the best of two runs.
 """
 
-import os
 import subprocess
 import sys
-import tempfile
 import time
 
 import numpy as np
 import pandas as pd
 
 import indicators_suite as suite
+from indicators_suite import _native
 
-hostsim = sys.argv[1]
+cost_program = sys.argv[1]
 bars = int(sys.argv[2]) if len(sys.argv) > 2 else 10 ** 6
+threads = int(sys.argv[3]) if len(sys.argv) > 3 else 4
 
 
 def best(runs, fn):
@@ -35,21 +36,10 @@ def best(runs, fn):
     return min(times)
 
 
-def stream(cls, prices, multipliers):
-    inst = cls()
-    desc = cls._desc
-    ids = [g["export"][len(desc["module"]) + 1:] for g in desc["getters"] if g["args"] == ["id"]]
-    bar_getters = [getattr(inst, g["export"][len(desc["module"]) + 1:]) for g in desc["getters"]
-                   if g["args"] != ["id"]]
-    update, calc = inst.update, inst.calc
-    for bar, (o, h, l, c) in enumerate(prices, 1):
-        update(bar, o, h, l, c)
-        calc(bar)
-        for name in ids:
-            getattr(inst, name)
-        for get in bar_getters:
-            for m in multipliers:
-                get(bar, m)
+def stream(cls, rows):
+    step = cls().step
+    for bar, (o, h, l, c) in enumerate(rows, 1):
+        step(bar, o, h, l, c)
 
 
 rng = np.random.default_rng(1)
@@ -59,19 +49,27 @@ opens[0] = close[0]
 high = np.maximum(opens, close) * (1 + np.abs(rng.normal(0, 0.005, bars)))
 low = np.minimum(opens, close) * (1 - np.abs(rng.normal(0, 0.005, bars)))
 frame = pd.DataFrame({"open": opens, "high": high, "low": low, "close": close}).astype(np.float32)
+rows = frame.to_numpy(dtype=np.float64).tolist()
 
-with tempfile.TemporaryDirectory(dir="/tmp") as folder:
-    path = os.path.join(folder, "prices.csv")
-    frame.to_csv(path, index=False)
-    frame = pd.read_csv(path, float_precision="round_trip")
-    rows = frame.to_numpy(dtype=np.float64).tolist()
-    print(f"{bars} bars")
-    for name in ("gavri", "dunra"):
-        desc = next(d for d in suite.descriptions() if d["name"] == name)
-        multipliers = [float(m) for m in desc["defaultMultipliers"].split(",")] if desc["defaultMultipliers"] else []
-        host = best(3, lambda: subprocess.run([hostsim, name, "--prices", path, "--out", os.path.join(folder, "out.csv")],
-                                              check=True))
-        batch = best(3, lambda: getattr(suite, name)(frame))
-        streaming = best(1, lambda: stream(getattr(suite, desc["module"]), rows, multipliers))
-        print(f"{name}: hostsim {host:.2f} s, batch {batch:.2f} s ({batch / host:.2f} x hostsim), "
-              f"streaming {streaming:.2f} s")
+done = subprocess.run([cost_program, str(_native.library_folder()), str(bars)], check=True, capture_output=True,
+                      text=True)
+library_ns = {line.split()[0]: float(line.split()[1]) for line in done.stdout.splitlines()}
+
+print(f"{bars} bars; per 10^6 bars: C++ (DATA, CALC, every getter), step(), batch; grid of {2 * threads} sets")
+print(f"{'library':8} {'C++ s':>7} {'step s':>7} {'over us/bar':>11} {'batch s':>8} {'raw s':>6} "
+      f"{'grid 1 thread s':>15} {f'{threads} threads s':>12} {'speed-up':>8}")
+scale = 10 ** 6 / bars
+for desc in suite.descriptions():
+    name = desc["name"]
+    cls, fn = getattr(suite, desc["module"]), getattr(suite, name)
+    streaming = best(2, lambda: stream(cls, rows))
+    own = library_ns[name] * bars * 1e-9
+    batch = best(2, lambda: fn(frame))
+    raw = best(2, lambda: fn(frame, raw=True))
+    first = desc["init"]["params"][0]
+    grid = pd.DataFrame({first["name"]: [first["default"]] * (2 * threads)})
+    serial = best(1, lambda: fn(frame, grid=grid, threads=1))
+    parallel = best(1, lambda: fn(frame, grid=grid, threads=threads))
+    print(f"{name:8} {own * scale:7.2f} {streaming * scale:7.2f} {(streaming - own) / bars * 1e6:11.2f} "
+          f"{batch * scale:8.2f} {raw * scale:6.2f} {serial * scale:15.2f} {parallel * scale:12.2f} "
+          f"{serial / parallel:8.2f}", flush=True)

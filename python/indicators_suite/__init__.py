@@ -1,23 +1,28 @@
 """The suite's indicator libraries from Python, with the very numbers the
-platform shows: the native libraries called through ctypes.
+platform shows: the native libraries, carried inside the package, called
+through ctypes.
 
 For every library (gavri, dunra, ...) the package has:
 
-- a streaming class named by its module word, as the platform calls it:
-  ``g = Gavri(swingBars=3)``, then per bar ``g.update(bar, open, high, low,
-  close)``, ``g.calc(bar)`` and the getters (``g.PeakCode``);
-- a batch function named by the library: ``gavri(df, swingBars=3)`` runs a
-  DataFrame of prices and returns every getter per bar, the host
-  simulator's columns, aligned with the DataFrame's index.
+- a batch function named by the library: ``gavri(df, swingBars=3)`` or
+  ``gavri(high=h, low=l, close=c, open=o)`` runs a table of prices (checked:
+  oldest first, one symbol, sound prices) and returns a DataFrame of every
+  reading per bar with the prices' index; ``grid=`` runs many parameter
+  sets over the same prices, ``by="symbol"`` a table of many symbols;
+- a streaming class named by its module word: ``g = Gavri(swingBars=3)``,
+  then per bar ``g.step(bar, open, high, low, close)`` (every reading in
+  one call) or ``g.update``, ``g.calc`` and the getters (``g.PeakCode``).
 
-The classes and functions are generated from the libraries' descriptions
-(``descriptions()``), which the build writes from the host simulator.
+The functions and classes are generated from the libraries' descriptions
+(``descriptions()``, the host simulator's); ``help(indicators_suite.zorvi)``
+gives a library's parameters and readings.
 """
 
 from . import _batch, _native, _streaming
 from ._native import FOLDER_VARIABLE, use_library_folder
 from .errors import BatchError, LibraryNotFoundError
 
+__version__ = _native.VERSION
 __all__ = ["BatchError", "LibraryNotFoundError", "FOLDER_VARIABLE", "descriptions", "use_library_folder"]
 
 

@@ -1,17 +1,28 @@
 """Batch functions, one per library: a whole price table through the batch
 runner, which drives the library with the host simulator's own bar loop and
-column naming."""
+column naming.
+
+The prices are checked once (time order, one symbol, the price rule) and
+converted once to float32; every parameter set of a grid is then one native
+run over the same arrays, in threads of its own (the native run releases
+the interpreter lock)."""
 
 import inspect
 import numbers
+import os
+import warnings
+from concurrent.futures import ThreadPoolExecutor
+from typing import Optional, Sequence, Union
 
 import numpy as np
 import pandas as pd
 
 from . import _native, _values
 
-_PRICES = ("open", "high", "low", "close")
+PRICES = ("open", "high", "low", "close")
 _PASS_THROUGH = ("date", "time")
+_INVALID = ("stop", "skip", "feed")
+ArrayLike = Union[np.ndarray, pd.Series, Sequence[float]]
 
 
 def _columns_by_name(frame):
@@ -27,21 +38,160 @@ def _columns_by_name(frame):
     return found
 
 
-def _price_array(frame, label, finite):
-    column = frame[label]
-    if not pd.api.types.is_numeric_dtype(column) or pd.api.types.is_bool_dtype(column):
-        raise TypeError(f"column {label!r} must hold numbers, not {column.dtype}")
-    # Rounded once to float32 (a float32 column is taken as it is); a missing
-    # value is not a number.
-    wide = np.float32 if column.dtype == np.float32 else np.float64
-    values = np.ascontiguousarray(column.to_numpy(dtype=wide, na_value=np.nan), dtype=np.float32)
-    if finite:
-        bad = ~np.isfinite(values)
-        if bad.any():
-            row = int(np.argmax(bad))
-            raise ValueError(f"column {label!r} at {frame.index[row]!r} holds {column.iloc[row]!r}, "
-                             "not a finite float32 price")
-    return values
+def _float32(values, what):
+    """A price column as contiguous float32, each value rounded once (a
+    float32 column is taken as it is); a missing value is not a number."""
+    if isinstance(values, pd.Series):
+        if not pd.api.types.is_numeric_dtype(values) or pd.api.types.is_bool_dtype(values):
+            raise TypeError(f"{what} must hold numbers, not {values.dtype}")
+        wide = np.float32 if values.dtype == np.float32 else np.float64
+        values = values.to_numpy(dtype=wide, na_value=np.nan)
+    else:
+        values = np.asarray(values)
+        if values.ndim != 1:
+            raise ValueError(f"{what} must be one-dimensional, not of shape {values.shape}")
+        if values.dtype.kind not in "iuf" or values.dtype == np.bool_:
+            raise TypeError(f"{what} must hold numbers, not {values.dtype}")
+    return np.ascontiguousarray(values, dtype=np.float32)
+
+
+def _row(index, k):
+    return f"row {k} ({index[k]!r})"
+
+
+class _Prices:
+    """The prices of a call, checked and converted once: per segment (the
+    whole table, or one symbol's rows) the positions of the rows fed and
+    their float32 arrays."""
+
+    def __init__(self, desc, prices, given, by, invalid):
+        takes = desc["data"]["prices"]
+        frame = None
+        if prices is not None:
+            if not isinstance(prices, pd.DataFrame):
+                raise TypeError(f"{desc['name']} takes a pandas DataFrame of prices, or arrays by keyword "
+                                f"({', '.join(takes)}=), not {type(prices).__name__}")
+            frame = prices
+        names = _columns_by_name(frame) if frame is not None else {}
+        columns = {}
+        for p in PRICES:
+            if given.get(p) is not None:
+                columns[p] = given[p]
+            elif p in names:
+                columns[p] = frame[names[p]]
+        missing = [p for p in takes if p not in columns]
+        if missing:
+            raise ValueError(f"{desc['name']} reads {', '.join(takes)}: no {', '.join(missing)} given "
+                             "(a column of that name in any case, or a keyword)")
+        series = [v for v in columns.values() if isinstance(v, pd.Series)]
+        if frame is not None:
+            index = frame.index
+        elif series:
+            index = series[0].index
+        else:
+            index = None
+        arrays = {p: _float32(v, f"{names[p]!r}" if p in names and given.get(p) is None else p)
+                  for p, v in columns.items()}
+        bars = len(next(iter(arrays.values())))
+        for p, a in arrays.items():
+            if len(a) != bars:
+                raise ValueError(f"{p} has {len(a)} values, {next(iter(arrays))} {bars}")
+        for s in series:
+            if not s.index.equals(index):
+                raise ValueError("the price Series must share one index")
+        if index is None:
+            index = pd.RangeIndex(bars)
+        if len(index) != bars:
+            raise ValueError(f"the index has {len(index)} rows, the prices {bars}")
+        # A price DATA does not take is never read: zeros stand in for it.
+        self.arrays = [arrays.get(p, np.zeros(bars, dtype=np.float32)) for p in PRICES]
+        self.frame, self.names, self.index, self.bars = frame, names, index, bars
+        self.skipped = []
+
+        if by is not None:
+            if frame is None or by.lower() not in names:
+                raise ValueError(f"by={by!r} names no column of the prices")
+            codes = pd.factorize(frame[names[by.lower()]], sort=False)[0]
+            order = np.argsort(codes, kind="stable")
+            groups = np.split(order, np.flatnonzero(np.diff(codes[order])) + 1) if bars else []
+        else:
+            if "symbol" in names:
+                self._one_symbol(frame[names["symbol"]])
+            groups = [np.arange(bars)]
+        stamps = self._timestamps()
+        self.segments = []
+        for positions in groups:
+            if stamps is not None:
+                self._in_time_order(stamps, positions)
+            positions = self._sound(desc, positions, invalid)
+            self.segments.append((positions, [np.ascontiguousarray(a[positions]) for a in self.arrays]))
+        if self.skipped:
+            warnings.warn(f"{len(self.skipped)} bars left out (invalid='skip'): " + "; ".join(self.skipped[:5])
+                          + ("; ..." if len(self.skipped) > 5 else ""), stacklevel=4)
+        kept = np.concatenate([s[0] for s in self.segments]) if self.segments else np.arange(0)
+        self.order = np.argsort(kept, kind="stable")  # segments' rows back in the table's order
+        self.kept = kept[self.order]
+
+    def _one_symbol(self, symbols):
+        codes = pd.factorize(symbols, sort=False)[0]
+        other = np.flatnonzero(codes != codes[0]) if len(codes) else []
+        if len(other):
+            k = int(other[0])
+            raise ValueError(f"{_row(self.index, k)}: symbol {symbols.iloc[k]!r} after {symbols.iloc[0]!r}; "
+                             "one run takes one symbol (by='symbol' runs each on its own)")
+
+    def _timestamps(self):
+        """The rows' times as datetime64, or None when the prices carry none
+        (no DatetimeIndex, no date column)."""
+        if isinstance(self.index, pd.DatetimeIndex):
+            return self.index.to_numpy()
+        if "date" not in self.names:
+            return None
+        text = self.frame[self.names["date"]]
+        if "time" in self.names:
+            text = text.astype(str) + " " + self.frame[self.names["time"]].astype(str)
+        stamps = pd.to_datetime(text, errors="coerce")
+        bad = np.flatnonzero(stamps.isna().to_numpy())
+        if len(bad):
+            k = int(bad[0])
+            raise ValueError(f"{_row(self.index, k)}: {text.iloc[k]!r} is not a date")
+        return stamps.to_numpy()
+
+    def _in_time_order(self, stamps, positions):
+        t = stamps[positions]
+        if np.isnat(t).any():
+            k = int(positions[np.flatnonzero(np.isnat(t))[0]])
+            raise ValueError(f"{_row(self.index, k)}: no timestamp")
+        step = t[1:] - t[:-1]
+        wrong = np.flatnonzero(step <= np.timedelta64(0))
+        if len(wrong):
+            j = int(wrong[0])
+            k, before = int(positions[j + 1]), int(positions[j])
+            how = "repeats the time of" if t[j + 1] == t[j] else "is before"
+            raise ValueError(f"{_row(self.index, k)}: {pd.Timestamp(t[j + 1])} {how} row {before} "
+                             f"({pd.Timestamp(t[j])}); the prices must run oldest first, one row per time")
+
+    def _sound(self, desc, positions, invalid):
+        """The positions to feed: every one (invalid="feed"), the sound ones
+        ("skip", the others listed), or every one after checking that all
+        are sound ("stop")."""
+        if invalid == "feed":
+            return positions
+        runner = _native.batch_runner()
+        arrays = [np.ascontiguousarray(a[positions]) for a in self.arrays]
+        bad, start = [], 0
+        while True:
+            found, problem = runner.check_prices(desc["name"], arrays, start)
+            if found >= len(positions):
+                break
+            k = int(positions[found])
+            if invalid == "stop":
+                raise ValueError(f"{_row(self.index, k)}: {problem} (invalid='skip' leaves such bars out, "
+                                 "invalid='feed' feeds them as they are)")
+            bad.append(found)
+            self.skipped.append(f"{_row(self.index, k)}: {problem}")
+            start = found + 1
+        return np.delete(positions, bad) if bad else positions
 
 
 def _multiplier_text(value):
@@ -55,6 +205,34 @@ def _multiplier_text(value):
     return repr(int(number)) if number.is_integer() else repr(number)
 
 
+def multiplier_texts(multipliers):
+    if isinstance(multipliers, (str, numbers.Number)):
+        multipliers = [multipliers]
+    return ",".join(_multiplier_text(m) for m in multipliers)
+
+
+def attribute_names(desc, columns):
+    """The result's names for the host simulator's columns, each usable as
+    an attribute: CALC's result is `calc`, a getter its export without the
+    module word (Gavri_PeakCode: PeakCode), at a multiplier with the
+    multiplier after it (Dunra_Warn(1.5): Warn_1_5, (-1): Warn_m1)."""
+    prefix = desc["module"] + "_"
+    calc = desc["calc"]["export"]
+    names = []
+    for column in columns:
+        export, _, multiplier = column.partition("(")
+        if export == calc:
+            names.append("calc")
+            continue
+        name = export[len(prefix):]
+        if multiplier:
+            name += "_" + multiplier.rstrip(")").replace(".", "_").replace("-", "m").replace("+", "")
+        if not name.isidentifier() or name in names:
+            raise ValueError(f"the column {column} gives no attribute name of its own ({name})")
+        names.append(name)
+    return names
+
+
 def _forming(value):
     forming = _values.integer(value, "forming")
     if forming < 1:
@@ -62,50 +240,162 @@ def _forming(value):
     return forming
 
 
-def run(desc, prices, arguments):
-    """The run of one instance of `desc` over the DataFrame `prices`."""
-    if not isinstance(prices, pd.DataFrame):
-        raise TypeError(f"{desc['name']} takes a pandas DataFrame of prices, not {type(prices).__name__}")
-    params = _values.init_values(desc, arguments)
-    forming = _forming(arguments["forming"])
-    multipliers = arguments.get("multipliers", ())
-    if isinstance(multipliers, (str, numbers.Number)):
-        multipliers = [multipliers]
-    multiplier_text = ",".join(_multiplier_text(m) for m in multipliers)
-
-    names = _columns_by_name(prices)
-    missing = [p for p in _PRICES if p not in names]
-    if missing:
-        raise ValueError(f"the prices lack the column(s) {', '.join(missing)} (any case)")
-    finite = not desc["data"]["takesNonFinitePrices"]
-    arrays = [_price_array(prices, names[p], finite) for p in _PRICES]
-
+def _one_run(desc, prices, params, multipliers, forming, columns):
+    """Every segment through the library: per column one array over the
+    rows fed, in the table's order."""
     runner = _native.batch_runner()
-    lib = _native.library(desc)
-    columns = runner.columns(desc["name"], multiplier_text)
-    bars = len(prices)
-    results = [np.empty(bars, dtype=np.float32 if kind == "float32" else np.int32) for _, kind in columns]
-    runner.run(desc["name"], lib.path, params, multiplier_text, forming, arrays, results)
+    original = _native.library_folder() / _native.file_name(desc["name"])
+    copy = _native.private_copies.take(original)
+    try:
+        parts = []
+        for _, arrays in prices.segments:
+            out = [np.empty(len(arrays[0]), dtype=np.float32 if kind == "float32" else np.int32)
+                   for _, kind in columns]
+            runner.run(desc["name"], copy, params, multipliers, forming, arrays, out)
+            bar = np.arange(1, len(arrays[0]) + 1, dtype=np.int32)
+            parts.append([bar] + out)
+    finally:
+        _native.private_copies.give_back(original, copy)
+    if not parts:
+        return [np.empty(0, dtype=np.int32)] + [np.empty(0, dtype=np.float32 if k == "float32" else np.int32)
+                                                for _, k in columns]
+    return [np.concatenate(c)[prices.order] for c in zip(*parts)]
 
+
+def _table(desc, prices, columns, values, raw, keep):
+    index = prices.index[prices.kept]
     out = {}
-    for p in _PASS_THROUGH:
-        if p in names:
-            out[names[p]] = prices[names[p]].to_numpy()
-    out["bar"] = np.arange(1, bars + 1, dtype=np.int32)
-    for (name, _), values in zip(columns, results):
-        out[name] = values
-    return pd.DataFrame(out, index=prices.index)
+    for label in keep:
+        if prices.frame is None or label not in prices.frame.columns:
+            raise ValueError(f"keep={label!r} names no column of the prices")
+        out[label] = prices.frame[label].to_numpy()[prices.kept]
+    bar, readings = values[0], values[1:]
+    if raw:
+        for p in _PASS_THROUGH:
+            if p in prices.names and prices.names[p] not in out:
+                out[prices.names[p]] = prices.frame[prices.names[p]].to_numpy()[prices.kept]
+        out["bar"] = bar
+        out.update(zip((c for c, _ in columns), readings))
+        return pd.DataFrame(out, index=index)
+    facts = _native.READINGS[desc["name"]]
+    getters = {g["export"]: g for g in facts["getters"]}
+    calc = readings[0]
+    warm = (calc != 1) if facts["warmUp"] else None
+    out["bar"] = bar
+    for (column, kind), name, v in zip(columns, attribute_names(desc, [c for c, _ in columns]), readings):
+        fact = getters.get(column.partition("(")[0])
+        if fact is None:  # CALC's result
+            out[name] = v
+            continue
+        gap = warm
+        for none in fact["none"]:
+            gap = (v == v.dtype.type(none)) if gap is None else gap | (v == v.dtype.type(none))
+        if gap is not None and gap.any():
+            if kind == "float32":
+                v = np.where(gap, np.float32(np.nan), v)
+            else:
+                v = pd.arrays.IntegerArray(v, gap)
+        out[name] = v
+    return pd.DataFrame(out, index=index)
+
+
+def run(desc, prices, arguments):
+    """The run of `desc` over the prices: one set of parameters, or a grid."""
+    given = {p: arguments[p] for p in PRICES}
+    invalid = arguments["invalid"]
+    if invalid not in _INVALID:
+        raise ValueError(f"invalid={invalid!r}: one of {', '.join(map(repr, _INVALID))}")
+    keep = arguments["keep"]
+    keep = [keep] if isinstance(keep, str) else list(keep or ())
+    forming = _forming(arguments["forming"])
+    multipliers = multiplier_texts(arguments.get("multipliers", ()))
+    grid = arguments["grid"]
+    names = [p["name"] for p in desc["init"]["params"]]
+    if grid is not None:
+        if not isinstance(grid, pd.DataFrame):
+            raise TypeError(f"grid must be a DataFrame of parameter sets, not {type(grid).__name__}")
+        unknown = [c for c in grid.columns if c not in names]
+        if unknown:
+            raise ValueError(f"grid columns {unknown} are no parameters of {desc['name']} ({', '.join(names)})")
+        sets = [_values.init_values(desc, {**arguments, **row}) for row in grid.to_dict("records")]
+    else:
+        sets = [_values.init_values(desc, arguments)]
+
+    checked = _Prices(desc, prices, given, arguments["by"], invalid)
+    runner = _native.batch_runner()
+    columns = runner.columns(desc["name"], multipliers)
+    attribute_names(desc, [c for c, _ in columns])  # every name usable, before any run
+
+    def one(params):
+        return _table(desc, checked, columns, _one_run(desc, checked, params, multipliers, forming, columns),
+                      arguments["raw"], keep)
+
+    if grid is None:
+        return one(sets[0])
+    threads = arguments["threads"]
+    threads = min(len(sets), os.cpu_count() or 1) if threads is None else _values.integer(threads, "threads")
+    if threads < 1:
+        raise ValueError(f"threads = {threads} must be at least 1")
+    if threads == 1 or len(sets) <= 1:
+        tables = [one(s) for s in sets]
+    else:
+        with ThreadPoolExecutor(max_workers=threads) as pool:
+            tables = list(pool.map(one, sets))
+    level = grid.index.name or "set"
+    if not tables:
+        return pd.DataFrame()
+    return pd.concat(tables, keys=grid.index, names=[level] + list(tables[0].index.names))
+
+
+def _range(p):
+    return {"int32": "an integer within int32", "bool": "True or False (an int32 whose lowest byte counts)",
+            "float32": "a number, taken as float32", "float64": "a number, taken as float64"}[p["type"]]
+
+
+def parameter_lines(desc):
+    return [f"  {p['name']} ({_range(p)}; default {p['defaultText']}): {p['meaning']}"
+            for p in desc["init"]["params"]]
+
+
+def reading_lines(desc, multipliers_taken):
+    """The readings, one line each: name, type, what the chart makes of it."""
+    facts = {g["export"]: g for g in _native.READINGS[desc["name"]]["getters"]}
+    prefix = len(desc["module"]) + 1
+    results = ", ".join(str(r) for r in desc["calc"]["results"])
+    lines = [f"  calc (int32): {desc['calc']['export']}'s result, one of {results}"]
+    for g in desc["getters"]:
+        fact = facts[g["export"]]
+        name = g["export"][prefix:] + ("_<multiplier>" if g["args"] != ["id"] and multipliers_taken else "")
+        what = {"overlay": "a line over the prices, in price units", "line": "a line in a pane below the prices",
+                "histogram": "a histogram from 0 in a pane below the prices", "band": "a band coded > 0 or < 0",
+                "markers": "a marker at each bar where it is not 0", "zigzag": "swing pivots as an event code",
+                "divergence": "a divergence line", "partOf": f"read with {fact['note']}",
+                "notDrawn": fact["note"] or "not drawn"}[fact["drawing"]]
+        if fact["none"]:
+            what += f"; {', '.join(repr(n) for n in fact['none'])} means no reading (NaN unless raw=True)"
+        args = "" if g["args"] == ["id"] else " (bar, multiplier)"
+        lines.append(f"  {name} ({g['result']}{args}): {what}")
+    return lines
 
 
 def make_function(desc):
-    extra = [inspect.Parameter("forming", inspect.Parameter.KEYWORD_ONLY, default=1)]
+    K = inspect.Parameter.KEYWORD_ONLY
     takes_multipliers = any(g["args"] != ["id"] for g in desc["getters"])
+    prices = inspect.Parameter("prices", inspect.Parameter.POSITIONAL_ONLY, default=None,
+                               annotation=Optional[pd.DataFrame])
+    arrays = [inspect.Parameter(p, K, default=None, annotation=Optional[ArrayLike]) for p in PRICES]
+    extra = [inspect.Parameter("forming", K, default=1, annotation=int)]
     if takes_multipliers:
         defaults = tuple(m.strip() for m in desc["defaultMultipliers"].split(",") if m.strip())
-        extra.append(inspect.Parameter("multipliers", inspect.Parameter.KEYWORD_ONLY, default=defaults))
-    prices = inspect.Parameter("prices", inspect.Parameter.POSITIONAL_ONLY)
-    signature = _values.init_signature(desc, extra)
-    signature = signature.replace(parameters=[prices] + list(signature.parameters.values()))
+        extra.append(inspect.Parameter("multipliers", K, default=defaults, annotation=Sequence[Union[float, str]]))
+    extra += [inspect.Parameter("raw", K, default=False, annotation=bool),
+              inspect.Parameter("keep", K, default=(), annotation=Union[str, Sequence[str]]),
+              inspect.Parameter("invalid", K, default="stop", annotation=str),
+              inspect.Parameter("by", K, default=None, annotation=Optional[str]),
+              inspect.Parameter("grid", K, default=None, annotation=Optional[pd.DataFrame]),
+              inspect.Parameter("threads", K, default=None, annotation=Optional[int])]
+    params = list(_values.init_signature(desc).parameters.values())
+    signature = inspect.Signature([prices] + params + arrays + extra, return_annotation=pd.DataFrame)
 
     def batch(*args, **kwargs):
         bound = signature.bind(*args, **kwargs)
@@ -115,14 +405,32 @@ def make_function(desc):
     batch.__name__ = batch.__qualname__ = desc["name"]
     batch.__module__ = __name__.rsplit(".", 1)[0]
     batch.__signature__ = signature
-    lines = [f"{desc['name']}(prices, ...): one instance of {desc['name']} over a DataFrame of prices.", "",
-             "prices: open, high, low and close columns in any case (date and time columns are passed",
-             "through); the result has the same index, a bar column and the host simulator's columns.",
-             "forming=N feeds every bar from bar 2 on N times as it forms, CALC after each."]
+    batch.__annotations__ = {p.name: p.annotation for p in signature.parameters.values()}
+    batch.__annotations__["return"] = pd.DataFrame
+    takes = ", ".join(desc["data"]["prices"])
+    lines = [f"{desc['name']}: the library over a table of prices, one row of readings per bar.", "",
+             f"Prices: a DataFrame with columns named {takes} (any case), or arrays or Series by keyword",
+             f"({', '.join(p + '=' for p in desc['data']['prices'])}); a Series's index is the result's. The rows",
+             "must run oldest first, one per time (a DatetimeIndex or a date column, with a time column),",
+             "and hold one symbol (a symbol column with one value; by='symbol' runs each symbol on its",
+             "own and returns one table in the rows' order).", "",
+             "Parameters (INIT's, in order):"]
+    lines += parameter_lines(desc)
+    lines += ["", "Options:",
+              "  forming: each bar from bar 2 on fed this many times as it forms, CALC after each.",
+              "  invalid: 'stop' refuses a price that is not a number, infinite or not above 0 and a high",
+              "    below the low, naming the row; 'skip' leaves such bars out (listed in a warning);",
+              "    'feed' feeds them as they are.",
+              "  raw: True gives the host simulator's table (its column names, the platform's values).",
+              "  keep: input columns to carry into the result.",
+              "  grid: a DataFrame of parameter sets (columns named as the parameters; the others as",
+              "    given here): one run per row over the same prices, in `threads` threads, the results",
+              "    stacked under the grid's index."]
     if takes_multipliers:
-        lines.append(f"multipliers: for the getters that take one (default {desc['defaultMultipliers']}).")
-    lines += ["", "Parameters:"]
-    lines += [f"  {p['name']} ({p['type']}, default {p['defaultText']}): {p['meaning']}"
-              for p in desc["init"]["params"]]
+        lines.append(f"  multipliers: for the getters that take one (default {desc['defaultMultipliers']}).")
+    lines += ["", "Returns a DataFrame with the prices' index: bar (the bar number fed), then the readings:"]
+    lines += reading_lines(desc, takes_multipliers)
+    if _native.READINGS[desc["name"]]["warmUp"]:
+        lines += ["", "Bars still in warm-up (calc is not 1) read NaN (integer columns <NA>) unless raw=True."]
     batch.__doc__ = "\n".join(lines)
     return batch

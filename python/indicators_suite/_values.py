@@ -47,9 +47,11 @@ def price(value, what, finite):
 
 
 _CONVERT = {"int32": integer, "bool": flag, "float32": real, "float64": real}
+_ANNOTATION = {"int32": int, "bool": bool, "float32": float, "float64": float}
 
 
-def _default(p):
+def default(p):
+    """A parameter's default as Python gives it (a bool parameter's as bool)."""
     value = p["default"]
     return bool(value) if p["type"] == "bool" and value in (0, 1) else value
 
@@ -58,7 +60,7 @@ def init_signature(desc, extra=()):
     """INIT's parameters (names and defaults from the description) as a
     signature, followed by the keyword-only `extra` parameters."""
     params = [inspect.Parameter(p["name"], inspect.Parameter.POSITIONAL_OR_KEYWORD,
-                                default=_default(p))
+                                default=default(p), annotation=_ANNOTATION[p["type"]])
               for p in desc["init"]["params"]]
     return inspect.Signature(params + list(extra))
 

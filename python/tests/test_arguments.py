@@ -83,13 +83,18 @@ def _with(prices, label, row, value):
 
 BATCHES = [
     (lambda p: suite.gavri(p.to_numpy()), TypeError, "pandas DataFrame"),
-    (lambda p: suite.gavri(p.drop(columns=["Close"])), ValueError, "lack the column\\(s\\) close"),
+    (lambda p: suite.gavri(p.drop(columns=["Close"])), ValueError, "no close given"),
+    (lambda p: suite.yolta(high=p["High"], low=p["Low"]), ValueError, "no close given"),
+    (lambda p: suite.gavri(p, close=p["Close"].to_numpy()[:-1]), ValueError, "close has 299 values"),
+    (lambda p: suite.gavri(p, close=p["Close"].to_numpy().reshape(1, -1)), ValueError, "one-dimensional"),
     (lambda p: suite.gavri(p.assign(close=p["Close"])), ValueError, "both name close"),
     (lambda p: suite.gavri(p.assign(Open=p["Date"])), TypeError, "'Open' must hold numbers"),
-    (lambda p: suite.gavri(_with(p, "Low", 7, NAN)), ValueError, "'Low' at 7 holds nan"),
-    (lambda p: suite.zorvi(_with(p, "High", 0, INF)), ValueError, "'High' at 0 holds inf"),
-    (lambda p: suite.talvo(p.astype({"Close": "Float64"}).pipe(_with, "Close", 3, pd.NA)), ValueError,
-     "'Close' at 3 holds <NA>"),
+    (lambda p: suite.gavri(p, invalid="drop"), ValueError, "invalid='drop'"),
+    (lambda p: suite.gavri(p, grid={"swingBars": [2]}), TypeError, "grid must be a DataFrame"),
+    (lambda p: suite.gavri(p, grid=pd.DataFrame({"swingbars": [2]})), ValueError, "no parameters of gavri"),
+    (lambda p: suite.gavri(p, grid=pd.DataFrame({"swingBars": [2.5]})), TypeError, "swingBars must be an integer"),
+    (lambda p: suite.gavri(p, keep="Volumes"), ValueError, "keep='Volumes'"),
+    (lambda p: suite.gavri(p, by="Symbol"), ValueError, "by='Symbol' names no column"),
     (lambda p: suite.gavri(p, swingBars=2.5), TypeError, "swingBars must be an integer"),
     (lambda p: suite.gavri(p, forming=0), ValueError, "forming = 0"),
     (lambda p: suite.gavri(p, forming="2"), TypeError, "forming must be an integer"),
@@ -105,8 +110,8 @@ def test_batch_refuses(call, error, message, prices):
         call(prices)
 
 
-def test_batch_takes_non_finite_prices_where_the_library_defines_them(prices):
-    result = suite.ebrin(_with(_with(prices, "Close", 50, NAN), "High", 60, INF))
+def test_batch_feeds_non_finite_prices_when_asked(prices):
+    result = suite.ebrin(_with(_with(prices, "Close", 50, NAN), "High", 60, INF), invalid="feed", raw=True)
     assert len(result) == len(prices)
 
 

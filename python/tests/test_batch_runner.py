@@ -47,3 +47,28 @@ def test_a_failed_run_reports_its_message(runner, library, path, params, multipl
 def test_columns_report_unknown_libraries(runner):
     with pytest.raises(suite.BatchError, match="unknown library"):
         runner.columns("nosuch", "")
+
+
+def test_the_price_check_and_the_streamer_report_their_failures(runner):
+    with pytest.raises(suite.BatchError, match="unknown library 'nosuch'"):
+        runner.check_prices("nosuch", prices(5))
+    with pytest.raises(suite.BatchError, match="nonexistent"):
+        runner.open("gavri", "/nonexistent/libgavri.so", "", -1)
+    with pytest.raises(suite.BatchError, match="multiplier"):
+        runner.open("dunra", library_file("dunra"), "1,x", -1)
+
+
+def test_the_price_check_finds_each_unsound_bar_in_turn(runner):
+    o, h, l, c = (p.copy() for p in prices(20))
+    h[3], l[7], c[12] = np.nan, -1.0, np.inf
+    found = []
+    start = 0
+    while True:
+        bar, problem = runner.check_prices("gavri", [o, h, l, c], start)
+        if bar == 20:
+            break
+        found.append((bar, problem))
+        start = bar + 1
+    assert found == [(3, "high is not a number"), (7, "low is not above 0"), (12, "close is infinite")]
+    # yolta's DATA takes no open: an open of 0 is not its fault.
+    assert runner.check_prices("yolta", [np.zeros(20, np.float32), prices(20)[1], prices(20)[2], prices(20)[3]]) == (20, "")

@@ -15,4 +15,4 @@ def test_the_example_writes_both_libraries_per_bar(tmp_path):
     subprocess.run([sys.executable, str(EXAMPLES / "two_libraries.py"), str(out)], check=True, capture_output=True)
     table = pd.read_csv(out)
     assert len(table) == len(pd.read_csv(SAMPLE))
-    assert {"Date", "Close", "Gavri_PeakCode", "Dunra_Warn(1.5)", "Dunra_Dev3(3)"} <= set(table.columns)
+    assert {"Date", "Close", "PeakCode", "Warn_1_5", "Dev3_3"} <= set(table.columns)
