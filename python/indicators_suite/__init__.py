@@ -16,6 +16,7 @@ The classes and functions are generated from the libraries' descriptions
 
 from . import _batch, _native, _streaming
 from ._native import FOLDER_VARIABLE, use_library_folder
+from ._sweep import sweep
 from .errors import BatchError, LibraryNotFoundError
 
 __all__ = ["BatchError", "LibraryNotFoundError", "FOLDER_VARIABLE", "descriptions", "use_library_folder"]
