@@ -80,17 +80,19 @@ def _summary_row(summary, frame, desc):
 
 def run_task(library, summary, entries, *prices):
     """The runs of one task: entries[i] = (symbol position, [(set position,
-    params), ...]) over the series prices[i]. Returns [(symbol position,
-    set position, frame), ...]."""
+    params), ...]) over the series prices[i]. Returns (runs, frame): runs an
+    array of (symbol position, set position, rows) per run, frame their rows
+    one after the other (one object to send back, not one per run)."""
     desc = _description(library)
-    done = []
+    runs, frames = [], []
     for (symbol, sets), series in zip(entries, prices):
         for set_position, params in sets:
             frame = run_one(library, series, params)
             if summary is not None:
                 frame = _summary_row(summary, frame, desc)
-            done.append((symbol, set_position, frame))
-    return done
+            runs.append((symbol, set_position, len(frame)))
+            frames.append(frame)
+    return np.array(runs, dtype=np.int64).reshape(-1, 3), pd.concat(frames, ignore_index=True)
 
 
 def _library_path(library):
@@ -170,6 +172,8 @@ def _series(bars):
         raise ValueError(f"the bars' symbol at {bars.index[int(np.argmax(symbol.isna().to_numpy()))]!r} is missing")
     keep = [names[c] for c in _batch._PASS_THROUGH + _batch._PRICES if c in names]
     prices = bars[keep]
+    # The prices rounded to float32 once here, as every run would round them.
+    prices = prices.assign(**{names[p]: _batch._price_array(bars, names[p], False) for p in _batch._PRICES})
     if isinstance(bars.index, pd.DatetimeIndex) and not any(c in names for c in _batch._PASS_THROUGH):
         # The dates of an indexed table become its date column.
         prices = prices.assign(date=bars.index)[["date"] + keep]
@@ -233,10 +237,10 @@ def _check_workers(client, library):
 
 
 def _dashboard(client):
-    try:
-        return client.dashboard_link
-    except (AttributeError, KeyError):
+    """The dashboard's address, where the scheduler serves one."""
+    if "dashboard" not in client.scheduler_info().get("services", {}):
         return None
+    return client.dashboard_link
 
 
 def _on_cluster(client, library, summary, symbols_prices, tasks):
@@ -246,16 +250,15 @@ def _on_cluster(client, library, summary, symbols_prices, tasks):
     if link:
         print(f"Dask dashboard: {link}", file=sys.stderr)
     # Every worker holds every series, so a lost worker loses no prices.
-    scattered = client.scatter(symbols_prices, broadcast=True)
+    scattered = client.scatter(symbols_prices, broadcast=True, hash=False)
     futures = [client.submit(run_task, library, summary, entries, *[scattered[s] for s, _ in entries],
                              pure=False, retries=RETRIES)
                for entries in tasks]
     if len(futures) > 1:
         progress(futures, notebook=False)
-    try:
-        return client.gather(futures)
-    finally:
-        client.cancel(futures + scattered)
+    # The futures, and with them the prices on the workers, are released as
+    # they go out of scope.
+    return client.gather(futures)
 
 
 def sweep(bars, library, grid, *, client=None, summary=None):
@@ -302,10 +305,21 @@ def sweep(bars, library, grid, *, client=None, summary=None):
             if len(tasks) > 1:
                 _plain_progress(k, len(tasks), started)
 
-    runs = sorted((run for answer in answers for run in answer), key=lambda run: run[:2])
-    frames = [frame for _, _, frame in runs]
-    lengths = np.array([len(f) for f in frames])
-    result = pd.concat(frames, ignore_index=True)
-    result.insert(0, "set", grid.index.take(np.repeat([s for _, s, _ in runs], lengths)))
-    result.insert(0, "symbol", pd.Index(symbols).take(np.repeat([symbol for symbol, _, _ in runs], lengths)))
+    return _in_order(answers, symbols, grid.index)
+
+
+def _in_order(answers, symbols, set_labels):
+    """The tasks' answers as one frame in (symbol, set) order, with the
+    symbol and set columns in front."""
+    runs = np.concatenate([r for r, _ in answers])
+    rows = pd.concat([f for _, f in answers], ignore_index=True)
+    starts = np.cumsum(runs[:, 2]) - runs[:, 2]
+    order = np.lexsort((runs[:, 1], runs[:, 0]))
+    lengths = runs[order, 2]
+    # Row k of the result is row starts[run] + (k - the run's first row in the result).
+    first = np.cumsum(lengths) - lengths
+    take = np.repeat(starts[order] - first, lengths) + np.arange(lengths.sum())
+    result = rows.take(take).reset_index(drop=True)
+    result.insert(0, "set", set_labels.take(np.repeat(runs[order, 1], lengths)))
+    result.insert(0, "symbol", pd.Index(symbols).take(np.repeat(runs[order, 0], lengths)))
     return result
