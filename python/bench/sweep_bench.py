@@ -26,10 +26,12 @@ import time
 from pathlib import Path
 
 import numpy as np
+import dask
 import pandas as pd
 from distributed import Client, LocalCluster
 
 import indicators_suite as suite
+from indicators_suite._sweep import WORKER_ENVIRONMENT
 
 SYNTHETIC_BARS = 20_000
 
@@ -90,8 +92,16 @@ def load():
     return "load average " + ", ".join(f"{x:.1f}" for x in os.getloadavg())
 
 
+@contextlib.contextmanager
 def cluster(workers):
-    return LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None)
+    """A client of a local cluster of `workers` processes, started with the
+    sweep's worker environment and warmed up (the package imported, the
+    libraries loaded) before anything is timed."""
+    with dask.config.set({"distributed.nanny.pre-spawn-environ": WORKER_ENVIRONMENT}), \
+            LocalCluster(n_workers=workers, threads_per_worker=1, processes=True) as local, Client(local) as client:
+        for library in ("gavri", "zorvi"):
+            timed(synthetic_series(1, 100), library, grid(library, 1), client)
+        yield client
 
 
 def main():
@@ -101,10 +111,10 @@ def main():
     big = pd.concat([real, synthetic], ignore_index=True)
     small = synthetic[synthetic["symbol"].isin(synthetic["symbol"].unique()[:20])]
     print(f"{os.cpu_count()} cores, {load()}", flush=True)
-    with cluster(4) as four, Client(four) as client:
+    with cluster(4) as client:
         for library in ("gavri", "zorvi"):
             compare("25 symbols x 43 sets", big, library, grid(library, 43), client)
-    with cluster(2) as two, Client(two) as client:
+    with cluster(2) as client:
         for library in ("gavri", "zorvi"):
             compare("5 real series x 32 sets", real, library, grid(library, 32), client)
             compare("20 synthetic series x 8 sets", small, library, grid(library, 8), client)

@@ -28,6 +28,11 @@ TASKS_PER_THREAD = 4
 #: How often Dask runs a task again that raised (a task on a worker that
 #: died is run again anyway, up to the scheduler's allowed-failures).
 RETRIES = 2
+#: The environment worker processes are best started with. A Dask nanny
+#: starts its workers with a low trim threshold of the C allocator, which then
+#: gives the memory of every run back and takes it again: a run takes about
+#: twice as long. These thresholds keep a run's blocks in the worker.
+WORKER_ENVIRONMENT = {"MALLOC_TRIM_THRESHOLD_": "268435456", "MALLOC_MMAP_THRESHOLD_": "67108864"}
 
 
 def run_one(library, prices, params):
@@ -188,24 +193,30 @@ def _series(bars):
 def plan(series_bars, sets, threads):
     """The tasks of a sweep: lists of (symbol position, [set position, ...]),
     every run in exactly one. series_bars[i] is symbol i's bar count, `sets`
-    the number of parameter sets, `threads` the worker threads. Each task
-    carries at least MIN_TASK bar-computations unless the sweep is smaller;
-    the task count is a multiple of the threads where the sweep allows, and
-    the runs (largest first) go to the task that carries the least."""
-    total = sum(series_bars) * sets
-    count = max(1, total // MIN_TASK)
+    the number of parameter sets, `threads` the worker threads.
+
+    Each task carries at least MIN_TASK bar-computations unless the sweep is
+    smaller, and the task count is a multiple of the threads where that
+    allows; the runs, largest first, go to the task that carries the least."""
+    runs = sorted(((bars, symbol, s) for symbol, bars in enumerate(series_bars) for s in range(sets)),
+                  key=lambda run: -run[0])
+    count = max(1, min(len(runs), sum(series_bars) * sets // MIN_TASK))
     if count >= threads:
         count = min(count, TASKS_PER_THREAD * threads)
         count -= count % threads
-    runs = sorted(((bars, symbol, s) for symbol, bars in enumerate(series_bars) for s in range(sets)),
-                  key=lambda run: -run[0])
-    loads = [(0, task) for task in range(count)]
-    tasks = [{} for _ in range(count)]
-    for bars, symbol, s in runs:
-        load, task = heapq.heappop(loads)
-        tasks[task].setdefault(symbol, []).append(s)
-        heapq.heappush(loads, (load + bars, task))
-    return [sorted((symbol, sorted(sets_)) for symbol, sets_ in task.items()) for task in tasks if task]
+    while True:
+        loads = [(0, task) for task in range(count)]
+        tasks = [{} for _ in range(count)]
+        for bars, symbol, s in runs:
+            load, task = heapq.heappop(loads)
+            tasks[task].setdefault(symbol, []).append(s)
+            heapq.heappush(loads, (load + bars, task))
+        # Runs too large to share out evenly leave a task below the minimum:
+        # fewer tasks then.
+        if count == 1 or min(loads)[0] >= MIN_TASK:
+            return [sorted((symbol, sorted(set_positions)) for symbol, set_positions in task.items())
+                    for task in tasks]
+        count -= threads if count > threads and count % threads == 0 else 1
 
 
 # ---------------------------------------------------------------------------
