@@ -182,9 +182,10 @@ def _series(bars):
     if isinstance(bars.index, pd.DatetimeIndex) and not any(c in names for c in _batch._PASS_THROUGH):
         # The dates of an indexed table become its date column.
         prices = prices.assign(date=bars.index)[["date"] + keep]
-    groups = prices.groupby(symbol.to_numpy(), sort=False)
-    symbols = list(groups.groups.keys())
-    return symbols, [groups.get_group(s) for s in symbols]
+    codes, symbols = pd.factorize(symbol, sort=False)
+    rows = np.argsort(codes, kind="stable")
+    bounds = np.searchsorted(codes[rows], np.arange(len(symbols) + 1))
+    return symbols, [prices.take(rows[a:b]) for a, b in zip(bounds[:-1], bounds[1:])]
 
 
 # ---------------------------------------------------------------------------
@@ -298,7 +299,13 @@ def sweep(bars, library, grid, *, client=None, summary=None):
     if summary is not None and not callable(summary) and summary not in SUMMARIES:
         raise ValueError(f"summary {summary!r} is neither a function nor one of {', '.join(SUMMARIES)}")
     sets = _parameter_sets(desc, grid)
-    symbols, prices = _series(bars)
+    symbols, series = _series(bars)
+    # The date and time columns go to the workers only for a summary function
+    # (it may read them); otherwise they stay here and join the runs' rows by
+    # bar number.
+    prices = [frame[[c for c in frame.columns if c.lower() in _batch._PRICES]] for frame in series]
+    if callable(summary):
+        prices, series = series, None
 
     threads = 1
     if client is not None:
@@ -316,12 +323,13 @@ def sweep(bars, library, grid, *, client=None, summary=None):
             if len(tasks) > 1:
                 _plain_progress(k, len(tasks), started)
 
-    return _in_order(answers, symbols, grid.index)
+    return _in_order(answers, symbols, grid.index, series)
 
 
-def _in_order(answers, symbols, set_labels):
+def _in_order(answers, symbols, set_labels, series):
     """The tasks' answers as one frame in (symbol, set) order, with the
-    symbol and set columns in front."""
+    symbol and set columns in front and, with `series` (each symbol's frame),
+    its date and time columns for every row with a bar number."""
     runs = np.concatenate([r for r, _ in answers])
     rows = pd.concat([f for _, f in answers], ignore_index=True)
     starts = np.cumsum(runs[:, 2]) - runs[:, 2]
@@ -331,6 +339,14 @@ def _in_order(answers, symbols, set_labels):
     first = np.cumsum(lengths) - lengths
     take = np.repeat(starts[order] - first, lengths) + np.arange(lengths.sum())
     result = rows.take(take).reset_index(drop=True)
+    symbol_of_row = np.repeat(runs[order, 0], lengths)
+    if series is not None and "bar" in result:
+        passed = [c for c in series[0].columns if c.lower() in _batch._PASS_THROUGH]
+        offsets = np.cumsum([len(f) for f in series]) - [len(f) for f in series]
+        at = offsets[symbol_of_row] + result["bar"].to_numpy() - 1
+        for label in passed:
+            values = pd.concat([f[label] for f in series], ignore_index=True).to_numpy()
+            result.insert(result.columns.get_loc("bar"), label, values[at])
     result.insert(0, "set", set_labels.take(np.repeat(runs[order, 1], lengths)))
-    result.insert(0, "symbol", pd.Index(symbols).take(np.repeat(runs[order, 0], lengths)))
+    result.insert(0, "symbol", symbols.take(symbol_of_row))
     return result

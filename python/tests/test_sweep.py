@@ -71,6 +71,18 @@ def test_a_serial_sweep_is_every_run_on_its_own_in_symbol_and_set_order(bars, li
     pd.testing.assert_frame_equal(got, expected_sweep(bars, library, grid), check_exact=True)
 
 
+def test_date_and_time_columns_come_through_with_every_bar_and_the_last(bars):
+    intraday = bars.rename(columns={"date": "Date", "close": "CLOSE"})
+    intraday.insert(1, "Time", np.where(intraday.index % 2 == 0, "09:30", "16:00"))
+    grid = pd.DataFrame({"swingBars": [2, 5]})
+    full = suite.sweep(intraday, "gavri", grid)
+    assert list(full.columns[:5]) == ["symbol", "set", "Date", "Time", "bar"]
+    pd.testing.assert_frame_equal(full, expected_sweep(intraday, "gavri", grid), check_exact=True)
+    last = suite.sweep(intraday, "gavri", grid, summary="last")
+    pd.testing.assert_frame_equal(last, full.groupby(["symbol", "set"]).tail(1).reset_index(drop=True),
+                                  check_exact=True)
+
+
 def test_missing_grid_columns_take_the_defaults(bars):
     grid = pd.DataFrame({"swingBars": [1, 3]}, index=[7, 5])
     pd.testing.assert_frame_equal(suite.sweep(bars, "gavri", grid),
