@@ -83,7 +83,7 @@ def _summary_row(summary, frame, desc):
 # ---------------------------------------------------------------------------
 # The task: runs on a worker (or in the calling process).
 
-def run_task(library, summary, entries, *prices):
+def run_task(library, summary, entries, prices):
     """The runs of one task: entries[i] = (symbol position, [(set position,
     params), ...]) over the series prices[i]. Returns (runs, frame): runs an
     array of (symbol position, set position, rows) per run, frame their rows
@@ -159,7 +159,7 @@ def _parameter_value(param, value):
     return number
 
 
-def _series(bars):
+def _series(desc, bars):
     """The symbols in their order of first appearance and each one's series:
     its rows in their order, with the price and date/time columns."""
     if not isinstance(bars, pd.DataFrame):
@@ -177,8 +177,10 @@ def _series(bars):
         raise ValueError(f"the bars' symbol at {bars.index[int(np.argmax(symbol.isna().to_numpy()))]!r} is missing")
     keep = [names[c] for c in _batch._PASS_THROUGH + _batch._PRICES if c in names]
     prices = bars[keep]
-    # The prices rounded to float32 once here, as every run would round them.
-    prices = prices.assign(**{names[p]: _batch._price_array(bars, names[p], False) for p in _batch._PRICES})
+    # The prices rounded to float32 once here, as every run would round them,
+    # and refused here as every run would refuse them.
+    finite = not desc["data"]["takesNonFinitePrices"]
+    prices = prices.assign(**{names[p]: _batch._price_array(bars, names[p], finite) for p in _batch._PRICES})
     if isinstance(bars.index, pd.DatetimeIndex) and not any(c in names for c in _batch._PASS_THROUGH):
         # The dates of an indexed table become its date column.
         prices = prices.assign(date=bars.index)[["date"] + keep]
@@ -236,16 +238,15 @@ def _plain_progress(done, total, started):
 def _check_workers(client, library):
     """Every worker loads the library before the sweep starts."""
     answers = client.run(_library_path, library, on_error="return")
-    failed = {w: a for w, a in answers.items() if isinstance(a, BaseException)}
+    if not answers:
+        raise RuntimeError("the Dask cluster has no workers")
+    failed = sorted((w, a) for w, a in answers.items() if isinstance(a, BaseException))
     if failed:
-        worker, error = next(iter(sorted(failed.items())))
+        worker, error = failed[0]
         raise _native.LibraryNotFoundError(
             f"worker {worker} cannot run {library}: {type(error).__name__}: {error} "
             f"({len(failed)} of {len(answers)} workers fail; install the package there or name the "
             f"library folder with {_native.FOLDER_VARIABLE})")
-    if not answers:
-        raise RuntimeError("the Dask cluster has no workers")
-    return len(answers)
 
 
 def _dashboard(client):
@@ -263,9 +264,8 @@ def _on_cluster(client, library, summary, symbols_prices, tasks):
         print(f"Dask dashboard: {link}", file=sys.stderr)
     # Every worker holds every series, so a lost worker loses no prices.
     scattered = client.scatter(symbols_prices, broadcast=True, hash=False)
-    futures = [client.submit(run_task, library, summary, entries, *[scattered[s] for s, _ in entries],
-                             pure=False, retries=RETRIES)
-               for entries in tasks]
+    futures = client.map(run_task, [library] * len(tasks), [summary] * len(tasks), tasks,
+                         [[scattered[s] for s, _ in entries] for entries in tasks], pure=False, retries=RETRIES)
     if len(futures) > 1:
         progress(futures, notebook=False)
     # The futures, and with them the prices on the workers, are released as
@@ -299,7 +299,7 @@ def sweep(bars, library, grid, *, client=None, summary=None):
     if summary is not None and not callable(summary) and summary not in SUMMARIES:
         raise ValueError(f"summary {summary!r} is neither a function nor one of {', '.join(SUMMARIES)}")
     sets = _parameter_sets(desc, grid)
-    symbols, series = _series(bars)
+    symbols, series = _series(desc, bars)
     # The date and time columns go to the workers only for a summary function
     # (it may read them); otherwise they stay here and join the runs' rows by
     # bar number.
@@ -319,7 +319,7 @@ def sweep(bars, library, grid, *, client=None, summary=None):
     else:
         answers, started = [], time.monotonic()
         for k, entries in enumerate(tasks, 1):
-            answers.append(run_task(library, summary, entries, *[prices[s] for s, _ in entries]))
+            answers.append(run_task(library, summary, entries, [prices[s] for s, _ in entries]))
             if len(tasks) > 1:
                 _plain_progress(k, len(tasks), started)
 

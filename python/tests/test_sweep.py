@@ -138,6 +138,7 @@ def test_a_bad_grid_fails_before_any_run_naming_row_and_parameter(bars, library,
     (lambda b: b.drop(columns="symbol"), ["symbol"]),
     (lambda b: b.drop(columns="low"), ["low"]),
     (lambda b: b.assign(symbol=b["symbol"].where(b.index != 105)), ["105", "symbol"]),
+    (lambda b: b.assign(close=b["close"].where(b.index != 2000)), ["2000", "close"]),
 ])
 def test_bars_without_symbols_or_prices_fail_before_any_run(bars, change, words):
     with pytest.raises(ValueError) as raised:
