@@ -98,7 +98,7 @@ def cluster(workers):
     sweep's worker environment and warmed up (the package imported, the
     libraries loaded) before anything is timed."""
     with dask.config.set({"distributed.nanny.pre-spawn-environ": WORKER_ENVIRONMENT}), \
-            LocalCluster(n_workers=workers, threads_per_worker=1, processes=True) as local, Client(local) as client:
+            LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=":0") as local, Client(local) as client:
         for library in ("gavri", "zorvi"):
             timed(synthetic_series(1, 100), library, grid(library, 1), client)
         yield client
