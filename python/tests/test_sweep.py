@@ -199,7 +199,7 @@ def test_a_worker_killed_in_the_middle_of_a_sweep_loses_no_run(bars, client, sma
     got = suite.sweep(bars, "gavri", grid, client=client, summary=summary)
     assert marker.exists()
     pd.testing.assert_frame_equal(got, serial, check_exact=True)
-    client.wait_for_workers(2)
+    client.wait_for_workers(2, timeout=120)
     assert set(client.nthreads()) != workers  # the killed worker was replaced
 
 
