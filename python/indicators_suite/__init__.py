@@ -20,6 +20,7 @@ gives a library's parameters and readings.
 
 from . import _batch, _native, _streaming
 from ._native import FOLDER_VARIABLE, use_library_folder
+from ._sweep import sweep
 from .errors import BatchError, LibraryNotFoundError
 
 __version__ = _native.VERSION
