@@ -145,13 +145,13 @@ void summarize(const host::SimulationResult& result, const host::PriceFile& pric
         std::cout << "chart: " << chart->series.size() << " series in " << panes << (panes == 1 ? " pane, " : " panes, ")
                   << chart->markers.size() << " markers";
         if (chart->zigzagPivots > 0) std::cout << ", " << chart->zigzagPivots << " swing pivots on the zigzag";
-        if (chart->divergences > 0) std::cout << ", " << chart->divergences << " divergence lines";
+        if (!chart->segments.empty()) std::cout << ", " << chart->segments.size() << " divergence lines";
         std::cout << "\n";
         // The markers by what they mark, in column order: the signals and swings found.
         std::vector<std::pair<std::string, std::size_t>> counts;
         for (const host::ResultColumn& c : result.columns) counts.emplace_back(c.name, 0);
         for (const host::ChartMarker& m : chart->markers) {
-            for (auto& c : counts) c.second += c.first == m.source ? 1 : 0;
+            for (auto& c : counts) c.second += c.first == chart->markerKinds[m.kind].source ? 1 : 0;
         }
         std::size_t listed = 0;
         for (const auto& c : counts) {
@@ -183,6 +183,7 @@ int run(int argc, char** argv) {
     std::string name, pricesPath, outPath, chartPath, libPath, multipliers;
     std::vector<std::string> paramLists;
     int forming = 1;
+    std::size_t chartBars = host::kDefaultChartBars;
     bool describeOnly = false, json = false, skipInvalid = false, summary = false;
     app.add_option("LIBRARY", name, "one of the suite's libraries (only --describe --json may leave it out)")
         ->check(CLI::IsMember(names));
@@ -193,6 +194,9 @@ int run(int argc, char** argv) {
     app.add_option("--out", outPath, "write the CSV results to FILE (default: standard output, unless --chart is given)")
         ->option_text("FILE");
     app.add_option("--chart", chartPath, "write the run as a self-contained HTML chart page to FILE")->option_text("FILE");
+    app.add_option("--chart-bars", chartBars, "draw the most recent N bars on the chart (default: 200000)")
+        ->option_text("N")
+        ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()));
     app.add_option("--params", paramLists,
                    "INIT parameters of one instance, positional or name=value, comma-separated;\n"
                    "repeat for several instances side by side")
@@ -259,7 +263,9 @@ int run(int argc, char** argv) {
 
     host::ChartModel chart;
     if (!chartPath.empty()) {
-        chart = host::chartModel(*desc, result, prices, forming);
+        chart = host::chartModel(*desc, result, prices, forming, chartBars);
+        const std::string notice = host::chartNotice(chart);
+        if (!notice.empty()) std::cerr << "hostsim: " << notice << "\n";
         std::string file = source;
         const auto slash = file.find_last_of("/\\");
         if (slash != std::string::npos) file = file.substr(slash + 1);

@@ -36,6 +36,15 @@ struct ResultColumn {
     ResultType type;
 };
 
+// One bar of a run as it goes: what a view of the run (the CSV, the chart)
+// is given per bar.
+struct BarRow {
+    std::size_t bar;                                   // from 1
+    const PriceBar& prices;                            // the complete bar as read
+    const std::vector<std::string>& passThrough;       // the file's date/time fields of this bar
+    const Reading* cells;                              // one reading per ResultColumn, in column order
+};
+
 // Every reading of a run: row b holds bar b+1's readings after its last CALC.
 struct SimulationResult {
     std::vector<ResultColumn> columns;
