@@ -404,4 +404,5 @@ def main():
     print("%s: %s; %s" % (library, daily, minutes))
 
 
-main()
+if __name__ == "__main__":
+    main()
