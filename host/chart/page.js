@@ -149,7 +149,11 @@
       if (cell) titles[i].style.top = (cell.getBoundingClientRect().top - top + 4) + 'px';
     });
   };
+  // Placed again whenever the panes may have moved: the chart resized, or
+  // laid out on its first frames.
   new ResizeObserver(placeTitles).observe(chartElement);
+  chart.timeScale().subscribeSizeChange(placeTitles);
+  requestAnimationFrame(() => requestAnimationFrame(placeTitles));
 
   // The key: one entry per kind of marker, drawn as on the chart.
   const symbols = { arrowUp: '\u25b2', arrowDown: '\u25bc', circle: '\u25cf', square: '\u25a0' };

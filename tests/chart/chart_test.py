@@ -221,6 +221,19 @@ def pane_boxes(driver):
     return [(left, t, left + width, t + h) for t, h in zip(tops, heights)]
 
 
+def check_pane_titles(driver, shot, drawn, problems):
+    """A title over every pane, in it, seen."""
+    boxes = pane_boxes(driver)
+    titles = driver.execute_script("return Array.from(document.querySelectorAll('.pane-title')).map((e) => {"
+                                   "const r = e.getBoundingClientRect(); return [e.textContent, r.left, r.top, r.right, r.bottom]; });")
+    if len(titles) != drawn["panes"]:
+        problems.append("%d pane titles for %d panes" % (len(titles), drawn["panes"]))
+    for (text, *box), pane in zip(titles, boxes):
+        inside = pane[0] <= box[0] and pane[1] <= box[1] and box[3] <= pane[3]
+        if not text or not inside or sum(1 for p in pixels(shot, box) if max(p) < 120) < 20:
+            problems.append("pane title %r is not seen in its pane" % text)
+
+
 def check_sample(driver, hostsim, work, library, sample, problems):
     page = os.path.join(work, library + ".html")
     out = os.path.join(work, library + ".csv")
@@ -258,16 +271,8 @@ def check_sample(driver, hostsim, work, library, sample, problems):
         if sum(1 for p in pixels(shot, box) if near(p, colour)) < 10:
             problems.append("the key of %s does not show its colour" % drawn["kinds"][kind]["source"])
 
-    # A title over every pane, in it, seen.
+    check_pane_titles(driver, shot, drawn, problems)
     boxes = pane_boxes(driver)
-    titles = driver.execute_script("return Array.from(document.querySelectorAll('.pane-title')).map((e) => {"
-                                   "const r = e.getBoundingClientRect(); return [e.textContent, r.left, r.top, r.right, r.bottom]; });")
-    if len(titles) != drawn["panes"]:
-        problems.append("%d pane titles for %d panes" % (len(titles), drawn["panes"]))
-    for (text, *box), pane in zip(titles, boxes):
-        inside = pane[0] <= box[0] and pane[1] <= box[1] and box[3] <= pane[3]
-        if not text or not inside or sum(1 for p in pixels(shot, box) if max(p) < 120) < 20:
-            problems.append("pane title %r is not seen in its pane" % text)
 
     # The lines of one pane in distinct colours, each seen in the last bars
     # shown unless a later line of the same values there lies over it.
@@ -324,6 +329,7 @@ def check_minutes(driver, hostsim, work, library, problems):
     # The time axis: runs of text pixels apart by a few pixels are labels; two
     # labels over each other make a run wider than the widest label.
     shot = screenshot(driver, os.path.join(work, library + "-minutes.png"))
+    check_pane_titles(driver, shot, drawn, problems)
     chart_box = rect(driver, "#chart")
     axis_height = driver.execute_script("return window.chartView.timeAxisHeight();")
     width = driver.execute_script("return window.chartView.plotWidth();")
