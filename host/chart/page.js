@@ -80,6 +80,21 @@
   // Code > 0 green, < 0 red, full for +-1, light otherwise; 0 grey.
   const bandColour = (v) => (v === 1 ? '#26a69a' : v > 0 ? '#b2dfdb' : v === -1 ? '#ef5350' : v < 0 ? '#ffcdd2' : '#eeeeee');
   const lineStyles = [lib.LineStyle.Solid, lib.LineStyle.Dashed, lib.LineStyle.Dotted];
+  // A line with gaps where its values are null. The charting library joins
+  // the points around a bar without a value and draws each stretch in the
+  // colour of the point it starts from, so the bars of a gap, and the last
+  // bar before it, are points in the colour 'transparent' (at the last value,
+  // leaving the price scale as it is); bars before the first value are left
+  // empty.
+  const gappedLine = (values) => {
+    let last = null;
+    return values.map((v, i) => {
+      if (v === null && last === null) return { time: times[i] };
+      if (v !== null) last = v;
+      const ends = v === null || (i + 1 < values.length && values[i + 1] === null);
+      return ends ? { time: times[i], value: last, color: 'transparent' } : { time: times[i], value: v };
+    });
+  };
   for (const s of model.series) {
     const options = { title: '', priceLineVisible: false, lastValueVisible: false, color: s.colour };
     if (s.pane === 0) options.priceFormat = priceFormat;
@@ -87,31 +102,31 @@
     let series;
     if (s.type === 'line' || s.type === 'path') {
       series = chart.addSeries(lib.LineSeries, Object.assign(options, { lineWidth: 2, lineStyle: lineStyles[s.style] }), s.pane);
-      data = s.type === 'path' ? s.bars.map((b, k) => ({ time: times[b], value: s.values[k] }))
-        : s.values.map((v, i) => (v === null ? { time: times[i] } : { time: times[i], value: v }));
+      data = s.type === 'path' ? s.bars.map((b, k) => ({ time: times[b], value: s.values[k] })) : gappedLine(s.values);
     } else {
       series = chart.addSeries(lib.HistogramSeries, options, s.pane);
       data = s.values.map((v, i) => (v === null ? { time: times[i] }
         : s.type === 'band' ? { time: times[i], value: 1, color: bandColour(v) } : { time: times[i], value: v }));
     }
     series.setData(data);
-    // A band's columns all stand 1 high: the legend shows the reading each carries.
+    // The legend reads the model's values: a band's columns all stand 1 high,
+    // a gap's points carry the last value.
     drawn.push({ series: series, title: s.title, colour: s.colour, pane: s.pane,
       style: s.type === 'line' || s.type === 'path' ? s.style : undefined,
-      reading: s.type === 'band' ? (i) => s.values[i] : null });
+      reading: s.type === 'path' ? null : (i) => s.values[i] });
   }
 
-  // The divergence lines, as few series as keep them apart: a line joins a
-  // series whose last line ended at least two bars before it starts.
+  // The divergence lines, in as few series as keep them apart: a line joins
+  // a series whose last line ended before it starts, the stretch between
+  // them transparent.
   const segmentSeries = [];
   for (const [pane, colour, from, a, to, b] of model.segments) {
-    let target = segmentSeries.find((s) => s.pane === pane && s.colour === colour && s.end + 1 < from);
+    let target = segmentSeries.find((s) => s.pane === pane && s.colour === colour && s.end < from);
     if (!target) {
-      target = { pane: pane, colour: colour, end: -2, data: [] };
+      target = { pane: pane, colour: colour, end: -1, data: [] };
       segmentSeries.push(target);
     }
-    if (target.data.length > 0) target.data.push({ time: times[target.end + 1] });
-    target.data.push({ time: times[from], value: a }, { time: times[to], value: b });
+    target.data.push({ time: times[from], value: a }, { time: times[to], value: b, color: 'transparent' });
     target.end = to;
   }
   for (const s of segmentSeries) {
@@ -171,7 +186,7 @@
       const v = data ? data.get(d.series) : undefined;
       let text = '';
       if (v && v.close !== undefined) text = 'O ' + v.open + ' H ' + v.high + ' L ' + v.low + ' C ' + v.close;
-      else if (d.reading && indexOf.has(time) && d.reading(indexOf.get(time)) !== null) text = String(d.reading(indexOf.get(time)));
+      else if (d.reading) text = indexOf.has(time) && d.reading(indexOf.get(time)) !== null ? String(d.reading(indexOf.get(time))) : '';
       else if (v && v.value !== undefined) text = String(v.value);
       const swatch = d.style !== undefined ? dash[d.style] + ' ' : '';
       parts.push('<span style="color:' + d.colour + '">' + swatch + escape(d.title) + ' ' + text + '</span>');
