@@ -260,11 +260,8 @@ void ChartBuilder::add(const BarRow& bar) {
     k.number = bar.bar;
     k.prices = bar.prices;
     k.label.clear();
-    for (const std::string& v : bar.passThrough) {
-        if (!k.label.empty()) k.label += ' ';
-        k.label += v;
-    }
-    if (k.label.empty()) k.label = "bar " + std::to_string(bar.bar);
+    for (std::size_t f = 0; f < bar.passThrough.size(); ++f) k.label += (f ? " " : "") + bar.passThrough[f];
+    if (passThroughNames_.empty()) k.label = "bar " + std::to_string(bar.bar);
     k.cells.assign(bar.cells, bar.cells + columns_.size());
     rows_.push_back(std::move(k));
     ++bars_;

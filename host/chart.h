@@ -73,8 +73,8 @@ struct ChartModel {
     std::size_t totalBars = 0;  // bars of the run
     std::size_t firstBar = 1;   // the bar number of the first drawn bar
     std::vector<PriceBar> candles;  // the drawn bars
-    // Each drawn bar's date and time as the file has them (joined by a
-    // space), or "bar N" for a file without them.
+    // Each drawn bar's date and time as the file has them (its pass-through
+    // fields joined by a space), or "bar N" for a file without such fields.
     std::vector<std::string> labels;
     // The labels as seconds since 1970 (the file's clock, taken as UTC), when
     // every drawn bar's label is a date or date and time and they increase.

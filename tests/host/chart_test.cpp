@@ -331,6 +331,14 @@ TEST(Chart, TimesAndPriceDecimalsComeFromTheFile) {
         EXPECT_EQ(m.labels, c.labels);
         EXPECT_EQ(m.times, c.times);
     }
+    // A file without date or time fields: the bar numbers.
+    host::PriceFile numbered;
+    numbered.bars.assign(2, host::PriceBar{10, 11, 9, 10});
+    Table t("fenco", 2, {"1"});
+    const host::ChartModel m = host::chartModel(t.desc, t.result, numbered, 1);
+    EXPECT_EQ(m.labels, (std::vector<std::string>{"bar 1", "bar 2"}));
+    EXPECT_TRUE(m.times.empty());
+
     struct Decimals {
         host::PriceBar bar;
         int decimals;
