@@ -203,6 +203,8 @@
     series: panes.reduce((n, pane) => n + pane.getSeries().length, 0),
     markers: markers.markers().length,
     panes: panes.length,
+    first: model.first,
+    bars: bars,
     divergences: model.segments.length,
     divergenceSeries: segmentSeries.length,
     kinds: kinds,
@@ -215,6 +217,7 @@
   window.chartView = {
     show: (from, to) => chart.timeScale().setVisibleLogicalRange({ from: from, to: to }),
     x: (index) => chart.timeScale().logicalToCoordinate(index),
+    values: (k) => model.series[k].values,
     paneTops: () => panes.map((p) => p.getHTMLElement().getBoundingClientRect().top),
     paneHeights: () => panes.map((p) => p.getHeight()),
     timeAxisHeight: () => chart.timeScale().height(),

@@ -234,6 +234,40 @@ def check_pane_titles(driver, shot, drawn, problems):
             problems.append("pane title %r is not seen in its pane" % text)
 
 
+def check_gaps(driver, run, drawn, path, problems):
+    """Where a line has no value for a few bars after it started (the page's
+    model holds null there), nothing of it is drawn between the bars around
+    them. Returns the lines looked at."""
+    looked = 0
+    for k, line in enumerate(drawn["seriesColours"]):
+        if line["type"] != "line":
+            continue
+        has = [v is not None for v in driver.execute_script("return window.chartView.values(arguments[0]);", k)]
+        gap = None
+        for b in range(1, len(has) - 6):
+            if has[b - 1] and not any(has[b:b + 4]):
+                end = next((e for e in range(b + 4, len(has)) if has[e]), None)
+                if end is not None and all(has[end:end + 3]):
+                    gap = (b, end - 1)
+                    break
+        if gap is None:
+            continue
+        looked += 1
+        driver.execute_script("window.chartView.show(arguments[0], arguments[1]);", gap[0] - 12, gap[1] + 12)
+        frames(driver)
+        shot = screenshot(driver, path)
+        box = pane_boxes(driver)[line["pane"]]
+        x0 = driver.execute_script("return window.chartView.x(arguments[0]);", gap[0] - 1)
+        x1 = driver.execute_script("return window.chartView.x(arguments[0]);", gap[1] + 1)
+        inside = [p for p in pixels(shot, (x0 + 3, box[1] + 24, x1 - 3, box[3])) if near(p, rgb(line["colour"]), 24)]
+        if inside:
+            problems.append("%s is drawn over its gap at bars %d to %d (%d pixels)" % (
+                line["title"], drawn["first"] + gap[0], drawn["first"] + gap[1], len(inside)))
+    driver.execute_script("window.chartView.show(arguments[0] - 150, arguments[0]);", drawn["bars"])
+    frames(driver)
+    return looked
+
+
 def check_sample(driver, hostsim, work, library, sample, problems):
     page = os.path.join(work, library + ".html")
     out = os.path.join(work, library + ".csv")
@@ -302,6 +336,8 @@ def check_sample(driver, hostsim, work, library, sample, problems):
     if not re.fullmatch(r"-?\d+\.\d{%d}" % price_decimals(sample), drawn["priceText"]):
         problems.append("the price axis shows %s for prices of %d decimals" % (drawn["priceText"], price_decimals(sample)))
 
+    gaps = check_gaps(driver, run, drawn, os.path.join(work, library + "-gap.png"), problems)
+
     # The crosshair over the middle of the price pane: the legend gives that bar's prices.
     before = driver.find_element(By.ID, "legend").text
     ActionChains(driver).move_to_element_with_offset(driver.find_element(By.ID, "chart"), 0, -100).perform()
@@ -309,8 +345,8 @@ def check_sample(driver, hostsim, work, library, sample, problems):
     after = driver.find_element(By.ID, "legend").text
     if after == before or not re.search(r"price O [-0-9.e+]+ H [-0-9.e+]+ L [-0-9.e+]+ C [-0-9.e+]+", after):
         problems.append("the legend does not follow the crosshair (%r, then %r)" % (before, after))
-    return "%d series in %d panes, %d markers, %d divergence lines, %d bars" % (
-        drawn["series"], drawn["panes"], drawn["markers"], drawn["divergences"], len(run.rows))
+    return "%d series in %d panes, %d markers, %d divergence lines, %d bars, %d lines seen to leave a gap" % (
+        drawn["series"], drawn["panes"], drawn["markers"], drawn["divergences"], len(run.rows), gaps)
 
 
 def check_minutes(driver, hostsim, work, library, problems):
