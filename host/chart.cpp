@@ -226,7 +226,9 @@ ChartBuilder::ChartBuilder(const LibraryDescription& desc, std::vector<ResultCol
             zigzags_.push_back({c, columnOf(columns_, desc_, col, d.uses[0]), columnOf(columns_, desc_, col, d.uses[1]),
                                 columnOf(columns_, desc_, col, d.uses[2]), withdraw, {}, {}});
             kindOf_[c] = kinds_.size();
-            kinds_.push_back({true, "circle", "#9e9e9e", "withdrawn" + suffix_[c], columns_[withdraw].name});
+            // Unlabelled on the chart (they are many); the key names the column.
+            kinds_.push_back({true, "circle", "#9e9e9e", suffix_[c].empty() ? "" : suffix_[c].substr(1),
+                              columns_[withdraw].name});
         } else if (d.kind == Drawing::Kind::Divergence) {
             const std::size_t values = columnOf(columns_, desc_, col, d.uses[1]);
             divergences_.push_back({c, columnOf(columns_, desc_, col, d.uses[0]), values,

@@ -161,7 +161,7 @@ TEST(Chart, SwingEventsJoinTheirPivotsIntoAZigzagAndWithdrawnSwingsAreMarked) {
     using Points = std::vector<std::pair<std::size_t, float>>;
     EXPECT_EQ(zigzag->points, (Points{{0, 9.0f}, {4, 13.5f}, {5, 10.0f}}));
     EXPECT_EQ(model.zigzagPivots, 3u);
-    EXPECT_EQ(markersOf(model), "4:withdrawn");  // bar 4's withdrawn high
+    EXPECT_EQ(markersOf(model), "4:");  // bar 4's withdrawn high
     EXPECT_TRUE(model.markerKinds[model.markers[0].kind].above);
     EXPECT_EQ(model.markerKinds[model.markers[0].kind].source, "Gavri_DeleteLast");
     EXPECT_EQ(model.labels, (std::vector<std::string>{"d1", "d2", "d3", "d4", "d5", "d6"}));
@@ -170,7 +170,7 @@ TEST(Chart, SwingEventsJoinTheirPivotsIntoAZigzagAndWithdrawnSwingsAreMarked) {
     const host::ChartModel last = host::chartModel(t.desc, t.result, prices, 1, 3);
     EXPECT_EQ(last.firstBar, 4u);
     EXPECT_EQ(seriesTitled(last, "Gavri_PeakCode")->points, (Points{{1, 13.5f}, {2, 10.0f}}));
-    EXPECT_EQ(markersOf(last), "4:withdrawn");
+    EXPECT_EQ(markersOf(last), "4:");
 }
 
 // Zorvi's readings after bar n's CALC describe bar n-1; CALC's result, read
