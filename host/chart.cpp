@@ -519,7 +519,9 @@ void writeChartHtml(std::ostream& out, const ChartModel& model, const std::strin
         out << (p ? "," : "") << '"' << names[p] << "\":[";
         for (std::size_t b = 0; b < model.candles.size(); ++b) {
             const PriceBar& c = model.candles[b];
-            out << (b ? "," : "") << formatFloat(p == 0 ? c.open : p == 1 ? c.high : p == 2 ? c.low : c.close);
+            // A price that is not a number (fed as it is) leaves the bar empty.
+            const float v = p == 0 ? c.open : p == 1 ? c.high : p == 2 ? c.low : c.close;
+            out << (b ? "," : "") << (std::isfinite(v) ? formatFloat(v) : "null");
         }
         out << "]";
     }

@@ -74,7 +74,8 @@
   const drawn = [];
   const price = chart.addSeries(lib.CandlestickSeries, { priceFormat: priceFormat, priceLineVisible: false, lastValueVisible: false }, 0);
   const c = model.candles;
-  price.setData(times.map((t, i) => ({ time: t, open: c.open[i], high: c.high[i], low: c.low[i], close: c.close[i] })));
+  price.setData(times.map((t, i) => ([c.open[i], c.high[i], c.low[i], c.close[i]].includes(null) ? { time: t }
+    : { time: t, open: c.open[i], high: c.high[i], low: c.low[i], close: c.close[i] })));
   drawn.push({ series: price, title: 'price', colour: '#333333', pane: 0 });
 
   // Code > 0 green, < 0 red, full for +-1, light otherwise; 0 grey.

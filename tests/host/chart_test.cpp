@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -365,6 +366,14 @@ TEST(Chart, ThePageCarriesEverythingAndNoTextOfTheFileEndsItsScripts) {
     EXPECT_NE(page.find(host::kChartPageScript), std::string::npos);
     // The series as columns of numbers.
     EXPECT_NE(page.find("\"candles\":{\"open\":[1],\"high\":[2],\"low\":[0.5],\"close\":[1.5]}"), std::string::npos);
+    // A price that is not a number, fed as it is, stays valid JSON.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Table two("fenco", 2, {"1"});
+    const std::string odd =
+        host::toChartHtml(host::chartModel(two.desc, two.result, pricesOf({{nan, 2, 1, 1.5f}, {1, inf, 1, 1}}), 1), "");
+    EXPECT_NE(odd.find("\"candles\":{\"open\":[null,1],\"high\":[2,null],\"low\":[1,1],\"close\":[1.5,1]}"),
+              std::string::npos);
     // Nothing is fetched: no script, style or frame comes from elsewhere.
     for (const char* fetching : {"<script src", "<link", "<iframe", "<img"}) {
         EXPECT_EQ(page.find(fetching), std::string::npos) << fetching;
