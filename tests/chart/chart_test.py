@@ -349,23 +349,10 @@ def check_sample(driver, hostsim, work, library, sample, problems):
         drawn["series"], drawn["panes"], drawn["markers"], drawn["divergences"], len(run.rows), gaps)
 
 
-def check_minutes(driver, hostsim, work, library, problems):
-    prices = os.path.join(work, "minutes-3000.csv")
-    subprocess.run(["/usr/bin/python3", os.path.join(HERE, "minute_prices.py"), "3000", prices], check=True)
-    page = os.path.join(work, library + "-minutes.html")
-    out = os.path.join(work, library + "-minutes.csv")
-    subprocess.run([hostsim, library, "--prices", prices, "--chart", page, "--out", out], check=True)
-    drawing_of, calc = description(hostsim, library)
-    run = Run(out, drawing_of, calc)
-
-    drawn = load(driver, page)
-    if not re.fullmatch(r"-?\d+\.\d{5}", drawn["priceText"]):
-        problems.append("the price axis shows %s for a currency pair's prices of 5 decimals" % drawn["priceText"])
-
-    # The time axis: runs of text pixels apart by a few pixels are labels; two
-    # labels over each other make a run wider than the widest label.
-    shot = screenshot(driver, os.path.join(work, library + "-minutes.png"))
-    check_pane_titles(driver, shot, drawn, problems)
+def check_time_axis(driver, shot, what, problems):
+    """The time axis: runs of text pixels apart by a few pixels are labels;
+    two labels over each other make a run wider than the widest label.
+    Returns the labels seen and the widest label's width."""
     chart_box = rect(driver, "#chart")
     axis_height = driver.execute_script("return window.chartView.timeAxisHeight();")
     width = driver.execute_script("return window.chartView.plotWidth();")
@@ -387,12 +374,46 @@ def check_minutes(driver, hostsim, work, library, problems):
                 runs.append((start, x - gap + 1))
                 start = None
     if len(runs) < 4:
-        problems.append("the minute chart's time axis shows %d labels" % len(runs))
+        problems.append("%s's time axis shows %d labels" % (what, len(runs)))
     for a, b in runs:
         if b - a > widest + 3:
-            problems.append("time labels overlap on the minute chart: text %d pixels wide at x %d, the widest label %d"
-                            % (b - a, a, widest))
+            problems.append("time labels overlap on %s: text %d pixels wide at x %d, the widest label %d"
+                            % (what, b - a, a, widest))
             break
+    return len(runs), widest
+
+
+def check_minutes(driver, hostsim, work, library, problems):
+    prices = os.path.join(work, "minutes-3000.csv")
+    subprocess.run(["/usr/bin/python3", os.path.join(HERE, "minute_prices.py"), "3000", prices], check=True)
+    page = os.path.join(work, library + "-minutes.html")
+    out = os.path.join(work, library + "-minutes.csv")
+    subprocess.run([hostsim, library, "--prices", prices, "--chart", page, "--out", out], check=True)
+    drawing_of, calc = description(hostsim, library)
+    run = Run(out, drawing_of, calc)
+
+    drawn = load(driver, page)
+    if not re.fullmatch(r"-?\d+\.\d{5}", drawn["priceText"]):
+        problems.append("the price axis shows %s for a currency pair's prices of 5 decimals" % drawn["priceText"])
+
+    shot = screenshot(driver, os.path.join(work, library + "-minutes.png"))
+    check_pane_titles(driver, shot, drawn, problems)
+    labels, widest = check_time_axis(driver, shot, "the minute chart", problems)
+
+    # The same bars with dates the chart does not read as dates: the axis
+    # shows each bar's fields, spaced for the longest.
+    other = os.path.join(work, "minutes-3000-us-dates.csv")
+    with open(prices) as f, open(other + ".partial%d" % os.getpid(), "w") as g:
+        g.write(f.readline())
+        for line in f:
+            g.write("%s/%s/%s%s" % (line[5:7], line[8:10], line[0:4], line[10:]))
+    os.replace(other + ".partial%d" % os.getpid(), other)
+    other_page = os.path.join(work, library + "-minutes-us-dates.html")
+    subprocess.run([hostsim, library, "--prices", other, "--chart", other_page], check=True)
+    load(driver, other_page)
+    check_time_axis(driver, screenshot(driver, os.path.join(work, library + "-minutes-us-dates.png")),
+                    "the minute chart with dates as month/day/year", problems)
+    load(driver, page)
 
     # The warm-up: the first bars in view, nothing of a series left of the
     # first bar it is drawn at, something right of it.
@@ -428,7 +449,7 @@ def check_minutes(driver, hostsim, work, library, problems):
         if not right and any(number(r[c]) not in (0, -42) for r in run.rows[start:start + 100]):
             problems.append("%s is not drawn after its warm-up" % title)
     return "minute chart of %d bars: prices %s, %d time labels (widest %.0f px), %d series seen to start after their warm-up" % (
-        len(run.rows), drawn["priceText"], len(runs), widest, warm_ups)
+        len(run.rows), drawn["priceText"], labels, widest, warm_ups)
 
 
 def main():
