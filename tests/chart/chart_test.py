@@ -12,10 +12,12 @@ screenshots:
 - every kind of marker has a key entry in its colour, every pane a title
   over it, and the lines of one pane distinct colours, each seen unless a
   later line of the same values covers it;
+- a line's gap (no value for a few bars) is left empty;
 - the legend follows the crosshair;
 - the price axis shows as many decimals as the file's prices (2, then 5);
-- the minute chart's date and time labels stand apart, and in the warm-up
-  of a library whose CALC reports it nothing is drawn.
+- the minute chart's date and time labels stand apart, also with its dates
+  written month/day/year (not read as dates), and in the warm-up nothing is
+  drawn.
 """
 
 import csv
