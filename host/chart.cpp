@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <sstream>
 
@@ -238,14 +239,23 @@ ChartBuilder::ChartBuilder(const LibraryDescription& desc, std::vector<ResultCol
     }
 }
 
-const ChartBuilder::Kept* ChartBuilder::row(std::size_t n) const {
-    if (n == 0 || n > bars_ || bars_ - n >= rows_.size()) return nullptr;
-    return &rows_[rows_.size() - 1 - (bars_ - n)];
+std::optional<ChartBuilder::Kept> ChartBuilder::row(std::size_t n) const {
+    if (n == 0 || n > bars_ || bars_ - n >= prices_.size()) return std::nullopt;
+    return Kept{n, (n - 1) % keep_};
+}
+
+Reading ChartBuilder::cell(const Kept& r, std::size_t column) const {
+    Reading reading;
+    reading.type = columns_[column].type;
+    const std::uint32_t bits = cells_[r.slot * columns_.size() + column];
+    if (reading.type == ResultType::Int) std::memcpy(&reading.i, &bits, sizeof bits);
+    else std::memcpy(&reading.f, &bits, sizeof bits);
+    return reading;
 }
 
 bool ChartBuilder::ready(const Kept& r, std::size_t column) const {
     const std::size_t calc = calcColumn_[column];
-    if (desc_.calcReports == CalcReports::Readiness) return r.cells[calc].i == 1;
+    if (desc_.calcReports == CalcReports::Readiness) return cell(r, calc).i == 1;
     // A library whose CALC reports from the prices: past its warm-up once
     // CALC first computed something.
     return firstReadyRow_[calc] != 0 && r.number >= firstReadyRow_[calc];
@@ -254,28 +264,32 @@ bool ChartBuilder::ready(const Kept& r, std::size_t column) const {
 void ChartBuilder::add(const BarRow& bar) {
     if (bar.bar != bars_ + 1) throw HostError("the chart was given bar " + std::to_string(bar.bar) + " after bar " +
                                               std::to_string(bars_));
-    Kept k;
-    if (rows_.size() == keep_) {
-        k = std::move(rows_.front());
-        rows_.pop_front();
+    const std::size_t slot = (bar.bar - 1) % keep_;
+    if (slot == prices_.size()) {
+        prices_.emplace_back();
+        labels_.emplace_back();
+        cells_.resize(cells_.size() + columns_.size());
     }
-    k.number = bar.bar;
-    k.prices = bar.prices;
-    k.label.clear();
-    for (std::size_t f = 0; f < bar.passThrough.size(); ++f) k.label += (f ? " " : "") + bar.passThrough[f];
-    if (passThroughNames_.empty()) k.label = "bar " + std::to_string(bar.bar);
-    k.cells.assign(bar.cells, bar.cells + columns_.size());
-    rows_.push_back(std::move(k));
+    prices_[slot] = bar.prices;
+    std::string& label = labels_[slot];
+    label.clear();
+    for (std::size_t f = 0; f < bar.passThrough.size(); ++f) label += (f ? " " : "") + bar.passThrough[f];
+    if (passThroughNames_.empty()) label = "bar " + std::to_string(bar.bar);
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const Reading& reading = bar.cells[c];
+        std::memcpy(&cells_[slot * columns_.size() + c], columns_[c].type == ResultType::Int
+                        ? static_cast<const void*>(&reading.i) : static_cast<const void*>(&reading.f), 4);
+    }
     ++bars_;
 
-    const Kept& r = rows_.back();
+    const Kept r{bars_, slot};
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         if (columns_[c].getter == ResultColumn::kCalc && firstReadyRow_[c] == 0 &&
-            r.cells[c].i != desc_.nothingComputed) {
+            cell(r, c).i != desc_.nothingComputed) {
             firstReadyRow_[c] = bars_;
         }
     }
-    for (const float p : {r.prices.open, r.prices.high, r.prices.low, r.prices.close}) {
+    for (const float p : {bar.prices.open, bar.prices.high, bar.prices.low, bar.prices.close}) {
         decimals_ = std::max(decimals_, decimalsOf(p));
     }
     for (Zigzag& z : zigzags_) addToZigzag(z, r, bars_);
@@ -289,21 +303,22 @@ void ChartBuilder::addToZigzag(Zigzag& z, const Kept& r, std::size_t rowNumber) 
     const long long cur = static_cast<long long>(rowNumber) - static_cast<long long>(shift_);  // the computed bar
     auto add = [&](long long barNumber, bool high) {
         if (barNumber < 1) return;
-        const Kept* at = row(static_cast<std::size_t>(barNumber));
-        if (at == nullptr) return;
-        const Pivot p{static_cast<std::size_t>(barNumber), high, high ? at->prices.high : at->prices.low};
+        const std::optional<Kept> at = row(static_cast<std::size_t>(barNumber));
+        if (!at) return;
+        const PriceBar& bar = prices_[at->slot];
+        const Pivot p{static_cast<std::size_t>(barNumber), high, high ? bar.high : bar.low};
         // A pivot at or before the last one, or on the same side, replaces it.
         while (!z.pivots.empty() && (z.pivots.back().bar >= p.bar || z.pivots.back().high == high)) z.pivots.pop_back();
         z.pivots.push_back(p);
     };
-    if (r.cells[z.withdraw].i != 0 && !z.pivots.empty()) {
+    if (cell(r, z.withdraw).i != 0 && !z.pivots.empty()) {
         z.withdrawn.emplace_back(z.pivots.back().bar, kindOf_[z.column]);
         z.pivots.pop_back();
     }
-    const int event = r.cells[z.column].i;
-    const long long s = cur - r.cells[z.start].i;
-    const long long e = cur - r.cells[z.end].i;
-    const long long s2 = cur - r.cells[z.start2].i;
+    const int event = cell(r, z.column).i;
+    const long long s = cur - cell(r, z.start).i;
+    const long long e = cur - cell(r, z.end).i;
+    const long long s2 = cur - cell(r, z.start2).i;
     switch (event) {
         case 1: add(s, false); add(e, true); break;
         case -1: add(s, true); add(e, false); break;
@@ -320,17 +335,17 @@ void ChartBuilder::addToZigzag(Zigzag& z, const Kept& r, std::size_t rowNumber) 
 // drawn values; a divergence whose trend line is replaced removes the line
 // before it.
 void ChartBuilder::addToDivergences(Divergences& d, const Kept& r, std::size_t) {
-    if (r.cells[d.remove].i != 0 && !d.lines.empty()) d.lines.pop_back();
-    const double to = numeric(r.cells[d.column]);
-    const double from = numeric(r.cells[d.start]);
+    if (cell(r, d.remove).i != 0 && !d.lines.empty()) d.lines.pop_back();
+    const double to = numeric(cell(r, d.column));
+    const double from = numeric(cell(r, d.start));
     if (to == 0.0) return;
     Line line{false, 0, 0, {}, {}};
     // The value drawn at a bar: in its own row, or the row after.
     auto valueAt = [&](double barNumber, Reading& out) {
         if (!(barNumber >= 1.0) || barNumber > static_cast<double>(bars_)) return false;
-        const Kept* at = row(static_cast<std::size_t>(barNumber) + shift_);
-        if (at == nullptr || !ready(*at, d.values) || !shows(at->cells[d.values], Drawing{})) return false;
-        out = at->cells[d.values];
+        const std::optional<Kept> at = row(static_cast<std::size_t>(barNumber) + shift_);
+        if (!at || !ready(*at, d.values) || !shows(cell(*at, d.values), Drawing{})) return false;
+        out = cell(*at, d.values);
         return true;
     };
     if (from < to && valueAt(from, line.a) && valueAt(to, line.b)) {
@@ -362,13 +377,14 @@ void ChartBuilder::prune() {
 ChartModel ChartBuilder::finish() {
     ChartModel model;
     model.totalBars = bars_;
-    model.firstBar = bars_ - rows_.size() + 1;
+    model.firstBar = bars_ - prices_.size() + 1;
     model.priceDecimals = decimals_;
     model.markerKinds = kinds_;
-    const std::size_t n = rows_.size();
-    for (const Kept& r : rows_) {
-        model.candles.push_back(r.prices);
-        model.labels.push_back(r.label);
+    const std::size_t n = prices_.size();
+    for (std::size_t b = 0; b < n; ++b) {
+        const std::size_t slot = row(model.firstBar + b)->slot;
+        model.candles.push_back(prices_[slot]);
+        model.labels.push_back(std::move(labels_[slot]));
     }
     // Times when every label is one and they increase; else the labels alone.
     for (const std::string& label : model.labels) {
@@ -400,9 +416,9 @@ ChartModel ChartBuilder::finish() {
                 s.colour = d.kind == Drawing::Kind::Band ? "#607d8b" : d.colour;
                 s.values.resize(n);
                 for (std::size_t b = 0; b < n; ++b) {
-                    const Kept* r = drawnRow(b);
-                    if (r == nullptr || !ready(*r, c)) continue;
-                    const Reading& v = r->cells[c];
+                    const std::optional<Kept> r = drawnRow(b);
+                    if (!r || !ready(*r, c)) continue;
+                    const Reading v = cell(*r, c);
                     if (d.kind == Drawing::Kind::Band ? std::isfinite(numeric(v)) : shows(v, d)) s.values[b] = {true, v};
                 }
                 model.series.push_back(std::move(s));
@@ -410,8 +426,8 @@ ChartModel ChartBuilder::finish() {
             }
             case Drawing::Kind::Markers:
                 for (std::size_t b = 0; b < n; ++b) {
-                    const Kept* r = drawnRow(b);
-                    if (r != nullptr && ready(*r, c) && shows(r->cells[c], d)) model.markers.push_back({b, kindOf_[c]});
+                    const std::optional<Kept> r = drawnRow(b);
+                    if (r && ready(*r, c) && shows(cell(*r, c), d)) model.markers.push_back({b, kindOf_[c]});
                 }
                 break;
             case Drawing::Kind::Zigzag: {

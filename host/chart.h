@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,14 +108,14 @@ public:
 
     // The next bar of the run, with the readings after its last CALC.
     void add(const BarRow& row);
+    // The chart, once, after the last bar.
     ChartModel finish();
 
 private:
+    // A kept row: its bar number and its slot in the ring.
     struct Kept {
-        std::size_t number = 0;  // the bar number of the row
-        PriceBar prices;
-        std::string label;
-        std::vector<Reading> cells;
+        std::size_t number = 0;
+        std::size_t slot = 0;
     };
     struct Pivot {
         std::size_t bar;  // bar number
@@ -137,9 +138,10 @@ private:
         std::deque<Line> lines;
     };
 
-    // The row of bar number n if it is kept, else null.
-    const Kept* row(std::size_t n) const;
-    // Whether the readings of row n are past the warm-up of their instance.
+    // The row of bar number n if it is kept, else nothing.
+    std::optional<Kept> row(std::size_t n) const;
+    Reading cell(const Kept& r, std::size_t column) const;
+    // Whether a row's readings of a column are past the warm-up of their instance.
     bool ready(const Kept& r, std::size_t column) const;
     void addToZigzag(Zigzag& z, const Kept& r, std::size_t rowNumber);
     void addToDivergences(Divergences& d, const Kept& r, std::size_t rowNumber);
@@ -153,7 +155,11 @@ private:
     std::vector<std::size_t> calcColumn_;  // per column: its instance's CALC column
     std::vector<std::size_t> firstReadyRow_;  // per CALC column, for a library whose CALC reports prices: 0 while none
     std::vector<std::string> suffix_;  // per column: " [k]" with several instances
-    std::deque<Kept> rows_;  // the last keep_ rows
+    // The last keep_ rows, a ring: bar n in slot (n - 1) % keep_. A reading
+    // takes the 4 bytes of its column's type.
+    std::vector<PriceBar> prices_;
+    std::vector<std::string> labels_;
+    std::vector<std::uint32_t> cells_;  // per slot, one per column
     std::size_t bars_ = 0;   // rows added
     int decimals_ = 0;
     std::vector<Zigzag> zigzags_;
