@@ -219,6 +219,7 @@
     show: (from, to) => chart.timeScale().setVisibleLogicalRange({ from: from, to: to }),
     x: (index) => chart.timeScale().logicalToCoordinate(index),
     values: (k) => model.series[k].values,
+    segments: () => model.segments,
     paneTops: () => panes.map((p) => p.getHTMLElement().getBoundingClientRect().top),
     paneHeights: () => panes.map((p) => p.getHeight()),
     timeAxisHeight: () => chart.timeScale().height(),

@@ -12,7 +12,8 @@ screenshots:
 - every kind of marker has a key entry in its colour, every pane a title
   over it, and the lines of one pane distinct colours, each seen unless a
   later line of the same values covers it;
-- a line's gap (no value for a few bars) is left empty;
+- a line's gap (no value for a few bars), and the bars between two
+  divergence lines, are left empty;
 - the legend follows the crosshair;
 - the price axis shows as many decimals as the file's prices (2, then 5);
 - the minute chart's date and time labels stand apart, also with its dates
@@ -239,7 +240,8 @@ def check_pane_titles(driver, shot, drawn, problems):
 def check_gaps(driver, run, drawn, path, problems):
     """Where a line has no value for a few bars after it started (the page's
     model holds null there), nothing of it is drawn between the bars around
-    them. Returns the lines looked at."""
+    them; nor of the divergence lines between two of them. Returns the gaps
+    looked at."""
     looked = 0
     for k, line in enumerate(drawn["seriesColours"]):
         if line["type"] != "line":
@@ -265,6 +267,27 @@ def check_gaps(driver, run, drawn, path, problems):
         if inside:
             problems.append("%s is drawn over its gap at bars %d to %d (%d pixels)" % (
                 line["title"], drawn["first"] + gap[0], drawn["first"] + gap[1], len(inside)))
+    # The divergence lines: between two of them, where no line passes over
+    # the bars, nothing of their colour is drawn.
+    segments = driver.execute_script("return window.chartView.segments();")
+    for pane in sorted(set(s[0] for s in segments)):
+        spans = sorted((s[2], s[4], s[1]) for s in segments if s[0] == pane)
+        covered_to = spans[0][1]
+        for start, end, colour in spans[1:]:
+            if start - covered_to >= 5:
+                looked += 1
+                driver.execute_script("window.chartView.show(arguments[0], arguments[1]);", covered_to - 8, start + 8)
+                frames(driver)
+                shot = screenshot(driver, path)
+                box = pane_boxes(driver)[pane]
+                x0 = driver.execute_script("return window.chartView.x(arguments[0]);", covered_to)
+                x1 = driver.execute_script("return window.chartView.x(arguments[0]);", start)
+                inside = [p for p in pixels(shot, (x0 + 3, box[1] + 24, x1 - 3, box[3])) if near(p, rgb(colour), 24)]
+                if inside:
+                    problems.append("a divergence line is drawn between bars %d and %d, where none passes (%d pixels)"
+                                    % (drawn["first"] + covered_to, drawn["first"] + start, len(inside)))
+                break
+            covered_to = max(covered_to, end)
     driver.execute_script("window.chartView.show(arguments[0] - 150, arguments[0]);", drawn["bars"])
     frames(driver)
     return looked
@@ -347,7 +370,7 @@ def check_sample(driver, hostsim, work, library, sample, problems):
     after = driver.find_element(By.ID, "legend").text
     if after == before or not re.search(r"price O [-0-9.e+]+ H [-0-9.e+]+ L [-0-9.e+]+ C [-0-9.e+]+", after):
         problems.append("the legend does not follow the crosshair (%r, then %r)" % (before, after))
-    return "%d series in %d panes, %d markers, %d divergence lines, %d bars, %d lines seen to leave a gap" % (
+    return "%d series in %d panes, %d markers, %d divergence lines, %d bars, %d gaps seen left empty" % (
         drawn["series"], drawn["panes"], drawn["markers"], drawn["divergences"], len(run.rows), gaps)
 
 
