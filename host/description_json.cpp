@@ -10,7 +10,9 @@
 //   data.export, data.prices    DATA's name and the prices it takes, in order
 //   data.takesNonFinitePrices   whether a NaN or infinite price has a defined
 //                               meaning
-//   calc.export, calc.results, calc.nothingComputed
+//   calc.export, calc.results, calc.nothingComputed, calc.reports
+//                               ("readiness": 1 once a bar is past the warm-up;
+//                               "prices": a value computed from the prices)
 //   getters[]                   export, result ("int32", "float32"), args
 //                               (["id"] or ["bar", "multiplier", "id"]),
 //                               noInstance (as printed)
@@ -68,7 +70,8 @@ nlohmann::ordered_json describe(const LibraryDescription& d) {
             {"init", {{"export", d.init.name}, {"idArgument", d.idArgument}, {"params", params}}},
             {"data",
              {{"export", d.data.name}, {"prices", d.dataPrices}, {"takesNonFinitePrices", d.takesNonFinitePrices}}},
-            {"calc", {{"export", d.calc.name}, {"results", d.calcResults}, {"nothingComputed", d.nothingComputed}}},
+            {"calc", {{"export", d.calc.name}, {"results", d.calcResults}, {"nothingComputed", d.nothingComputed},
+                      {"reports", d.calcReports == CalcReports::Readiness ? "readiness" : "prices"}}},
             {"getters", getters},
             {"defaultMultipliers", d.defaultMultipliers},
             {"alternativeParams", d.alternativeParams}};

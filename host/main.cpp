@@ -147,13 +147,13 @@ void summarize(const host::LibraryDescription& desc, const host::SimulationOptio
         std::cout << "chart: " << chart->series.size() << " series in " << panes << (panes == 1 ? " pane, " : " panes, ")
                   << chart->markers.size() << " markers";
         if (chart->zigzagPivots > 0) std::cout << ", " << chart->zigzagPivots << " swing pivots on the zigzag";
-        if (chart->divergences > 0) std::cout << ", " << chart->divergences << " divergence lines";
+        if (!chart->segments.empty()) std::cout << ", " << chart->segments.size() << " divergence lines";
         std::cout << "\n";
         // The markers by what they mark, in column order: the signals and swings found.
         std::vector<std::pair<std::string, std::size_t>> counts;
         for (const host::ResultColumn& c : columns) counts.emplace_back(c.name, 0);
         for (const host::ChartMarker& m : chart->markers) {
-            for (auto& c : counts) c.second += c.first == m.source ? 1 : 0;
+            for (auto& c : counts) c.second += c.first == chart->markerKinds[m.kind].source ? 1 : 0;
         }
         std::size_t listed = 0;
         for (const auto& c : counts) {
@@ -205,6 +205,7 @@ int run(int argc, char** argv) {
     std::vector<std::string> paramLists;
     int forming = 1;
     std::string symbol;
+    std::size_t chartBars = host::kDefaultChartBars;
     bool describeOnly = false, json = false, skipInvalid = false, feedAsIs = false, summary = false;
     bool sortBars = false, dropDuplicates = false;
     app.add_option("LIBRARY", name,
@@ -220,6 +221,9 @@ int run(int argc, char** argv) {
                    "unless --chart is given)")
         ->option_text("FILE");
     app.add_option("--chart", chartPath, "write the run as a self-contained HTML chart page to FILE")->option_text("FILE");
+    app.add_option("--chart-bars", chartBars, "draw the most recent N bars on the chart (default: 200000)")
+        ->option_text("N")
+        ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()));
     app.add_option("--params", paramLists,
                    "INIT parameters of one instance, positional or name=value, comma-separated;\n"
                    "repeat for several instances side by side")
@@ -342,21 +346,16 @@ int run(int argc, char** argv) {
     }
     if (!chartPath.empty()) chartFile = std::make_unique<host::OutputFile>(chartPath);
 
-    // FOR THE INTEGRATOR: the chart is still drawn from the whole run kept in
-    // memory; the chart builder takes each row instead.
-    host::SimulationResult kept;
-    host::PriceFile keptPrices;
-    kept.columns = columns;
-    keptPrices.passThroughNames = reader.passThroughNames();
+    // The chart keeps only the bars it draws.
+    std::unique_ptr<host::ChartBuilder> chartBuilder;
+    if (chartFile) {
+        chartBuilder = std::make_unique<host::ChartBuilder>(*desc, columns, reader.passThroughNames(), forming, chartBars);
+    }
 
     RunSummary runSummary;
     const std::size_t bars = host::run(library, reader, options, columns, [&](const host::BarRow& row) {
         if (csv) csv->add(row);
-        if (chartFile) {
-            kept.cells.insert(kept.cells.end(), row.cells, row.cells + columns.size());
-            keptPrices.bars.push_back(row.prices);
-            keptPrices.passThrough.push_back(row.passThrough);
-        }
+        if (chartBuilder) chartBuilder->add(row);
         if (summary) runSummary.add(*desc, columns, row);
     });
     reportSkipped(reader.skipped());
@@ -368,12 +367,13 @@ int run(int argc, char** argv) {
         std::cerr << "hostsim: fed " << reader.fedAsIs() << " bar" << (reader.fedAsIs() == 1 ? "" : "s")
                   << " with prices a library must not be given as they are (--feed-as-is)\n";
     }
-    kept.bars = bars;
 
     host::ChartModel chart;
     if (chartFile) {
-        chart = host::chartModel(*desc, kept, keptPrices, forming);
-        chartFile->stream() << host::toChartHtml(chart, desc->name + " over " + fileName(source));
+        chart = chartBuilder->finish();
+        const std::string notice = host::chartNotice(chart);
+        if (!notice.empty()) std::cerr << "hostsim: " << notice << "\n";
+        host::writeChartHtml(chartFile->stream(), chart, desc->name + " over " + fileName(source));
         chartFile->commit();
     }
     if (csvFile) csvFile->commit();

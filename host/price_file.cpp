@@ -106,6 +106,12 @@ Column columnOf(const std::string& header) {
     return Column::Other;
 }
 
+}  // namespace
+
+bool isTimeColumn(const std::string& headerName) { return columnOf(headerName) == Column::Time; }
+
+namespace {
+
 const char* const kPriceNames[4] = {"open", "high", "low", "close"};
 
 // Where the header's price and pass-through columns are.

@@ -67,6 +67,10 @@ struct FileProblem {
     std::string message;  // with the file and line
 };
 
+// Whether a pass-through column holds (part of) the bar's date and time, not
+// its symbol: "Date", "<TIME>", "timestamp".
+bool isTimeColumn(const std::string& headerName);
+
 // Where a source of bars gets them from: one bar at a time, in order.
 class BarSource {
 public:
