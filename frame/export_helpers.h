@@ -22,12 +22,18 @@ namespace frame {
 // export returns this one instead, and all builds give the same bits.
 inline constexpr std::uint32_t kQuietNanBits = 0x7fc00000u;
 
-inline float canonicalNan(float value) {
-    if (value == value) return value;
+// Out of line and marked cold, so that the common path is a compare and a
+// branch that is never taken, with no move through an integer register.
+#if defined(__GNUC__)
+__attribute__((cold, noinline))
+#endif
+inline float quietNan() {
     float nan;
     std::memcpy(&nan, &kQuietNanBits, sizeof nan);
     return nan;
 }
+
+inline float canonicalNan(float value) { return value == value ? value : quietNan(); }
 
 // INIT: builds the instance with `build` and files it under its identifier.
 // Returns 1, or 0 when the instance could not be built (out of memory); the

@@ -128,7 +128,16 @@ private:
     // (capacity for the levels that grow, the new levels built aside), so a
     // failed one leaves the set as it was.
     void reserve(std::uint64_t u) {
-        if (!levels_.empty() && (u >> 6) < levels_[0].size()) return;
+        if (levels_.empty() || (u >> 6) >= levels_[0].size()) grow(u);
+    }
+
+    // Kept out of line and marked cold (the room is made ahead, by cover()),
+    // so that the check above stays a few instructions wherever a member is
+    // added.
+#if defined(__GNUC__)
+    __attribute__((cold, noinline))
+#endif
+    void grow(std::uint64_t u) {
         // The words of every level, leaves first: a level of w words needs
         // ((w - 1) >> 6) + 1 above it, up to one word at the top.
         constexpr std::size_t kMostLevels = 11;  // 64-bit positions, 6 bits a level
