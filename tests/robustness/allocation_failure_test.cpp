@@ -5,7 +5,10 @@
 // no trace: a twin instance in the same registry that is given only the
 // calls that succeeded reads the same after every attempt, and the two go on
 // giving bit-identical results for the rest of the session. The failed call
-// is then repeated, as a script would on its next tick.
+// is then repeated, as a script would on its next tick. Failing in turn
+// meets each allocation after the earlier ones failed, so every allocation
+// of every CALC of long sessions is also made to fail alone, on an instance
+// in exactly the state the call meets.
 //
 // The libraries are loaded from their shared objects, as the host loads
 // them; their allocations reach this program's operator new
