@@ -1,16 +1,39 @@
 // The helpers every library's exports are written with: build and file an
-// instance, find the instance an export names, and keep every exception
-// inside the library. The host's platform must never see one.
+// instance, find the instance an export names, keep every exception inside
+// the library (the host's platform must never see one), and give a float
+// result that is not a number as the one quiet NaN.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "frame/export_abi.h"
 #include "frame/registry.h"
 
 namespace frame {
+
+// The one bit pattern of a float result that is not a number: the positive
+// quiet NaN. Which NaN an operation gives depends on the order of its
+// operands (an invalid operation makes the negative one, a NaN operand
+// passes its own on), so it follows the code the compiler generated; every
+// export returns this one instead, and all builds give the same bits.
+inline constexpr std::uint32_t kQuietNanBits = 0x7fc00000u;
+
+// Out of line and marked cold, so that the common path is a compare and a
+// branch that is never taken, with no move through an integer register.
+#if defined(__GNUC__)
+__attribute__((cold, noinline))
+#endif
+inline float quietNan() {
+    float nan;
+    std::memcpy(&nan, &kQuietNanBits, sizeof nan);
+    return nan;
+}
+
+inline float canonicalNan(float value) { return value == value ? value : quietNan(); }
 
 // INIT: builds the instance with `build` and files it under its identifier.
 // Returns 1, or 0 when the instance could not be built (out of memory); the
@@ -27,14 +50,19 @@ std::int32_t initInstance(Registry<Instance>& registry, Build&& build) noexcept 
 
 // Every other export: runs `body` on the instance registered under `id`.
 // An unknown identifier gives `missing`; an exception escaping the body gives
-// `failed` (DATA reports 0 when it could not store a bar).
+// `failed` (DATA reports 0 when it could not store a bar). A float result
+// that is not a number is given as the one quiet NaN.
 template <class Instance, class Result, class Body>
 Result withInstance(const Registry<Instance>& registry, std::int32_t id, Result missing,
                     Result failed, Body&& body) noexcept {
     try {
         Instance* instance = registry.find(id);
         if (instance == nullptr) return missing;
-        return body(*instance);
+        if constexpr (std::is_same_v<Result, float>) {
+            return canonicalNan(body(*instance));
+        } else {
+            return body(*instance);
+        }
     } catch (...) {
         return failed;
     }

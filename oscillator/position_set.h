@@ -10,6 +10,8 @@
 // a 32-bit bar number can name.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -122,24 +124,48 @@ private:
     // Grows every level so that position u is covered, with one word at the
     // top. A new level starts with the bits of the non-empty words below it.
     // The levels always grow together, so leaves that cover u mean that
-    // every level does.
+    // every level does. Every allocation is made before any level changes
+    // (capacity for the levels that grow, the new levels built aside), so a
+    // failed one leaves the set as it was.
     void reserve(std::uint64_t u) {
-        if (!levels_.empty() && (u >> 6) < levels_[0].size()) return;
-        std::uint64_t words = (u >> 6) + 1;
-        for (std::size_t level = 0;; ++level) {
-            if (level == levels_.size()) {
-                levels_.emplace_back(words, 0);
-                if (level > 0) {
-                    const std::vector<std::uint64_t>& below = levels_[level - 1];
-                    for (std::size_t i = 0; i < below.size(); ++i) {
-                        if (below[i] != 0) levels_[level][i >> 6] |= std::uint64_t{1} << (i & 63);
-                    }
-                }
-            } else if (levels_[level].size() < words) {
-                levels_[level].resize(words, 0);
+        if (levels_.empty() || (u >> 6) >= levels_[0].size()) grow(u);
+    }
+
+    // Kept out of line and marked cold (the room is made ahead, by cover()),
+    // so that the check above stays a few instructions wherever a member is
+    // added.
+#if defined(__GNUC__)
+    __attribute__((cold, noinline))
+#endif
+    void grow(std::uint64_t u) {
+        // The words of every level, leaves first: a level of w words needs
+        // ((w - 1) >> 6) + 1 above it, up to one word at the top.
+        constexpr std::size_t kMostLevels = 11;  // 64-bit positions, 6 bits a level
+        std::array<std::size_t, kMostLevels> words{};
+        std::size_t count = 0;
+        for (std::size_t w = static_cast<std::size_t>(u >> 6) + 1;; w = ((w - 1) >> 6) + 1) {
+            if (count < levels_.size()) w = std::max(w, levels_[count].size());
+            words[count++] = w;
+            if (count >= levels_.size() && w == 1) break;
+        }
+        for (std::size_t level = 0; level < levels_.size(); ++level) {
+            std::vector<std::uint64_t>& list = levels_[level];
+            if (list.capacity() < words[level]) list.reserve(std::max(words[level], 2 * list.capacity()));
+        }
+        std::vector<std::vector<std::uint64_t>> added;
+        added.reserve(count - levels_.size());
+        for (std::size_t level = levels_.size(); level < count; ++level) added.emplace_back(words[level], 0);
+        levels_.reserve(count);
+
+        for (std::size_t level = 0; level < levels_.size(); ++level) levels_[level].resize(words[level], 0);
+        for (std::vector<std::uint64_t>& list : added) {
+            levels_.push_back(std::move(list));
+            if (levels_.size() == 1) continue;
+            const std::vector<std::uint64_t>& below = levels_[levels_.size() - 2];
+            std::vector<std::uint64_t>& top = levels_.back();
+            for (std::size_t i = 0; i < below.size(); ++i) {
+                if (below[i] != 0) top[i >> 6] |= std::uint64_t{1} << (i & 63);
             }
-            if (level + 1 == levels_.size() && levels_[level].size() == 1) return;
-            words = ((levels_[level].size() - 1) >> 6) + 1;
         }
     }
 

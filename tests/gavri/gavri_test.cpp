@@ -186,6 +186,36 @@ TEST(Gavri, NoEventCanStillWithdrawTheLastSwing) {
     }
 }
 
+// Without inside bars extending the legs, or with swingBars 2 or more, no
+// row moves a pivot without publishing an event: after every CALC that
+// computed its bar and returned -1, DeleteLast reads 0. (With inside bars
+// and swingBars at most 1 it can read 1, as the test above shows.)
+TEST(Gavri, DeleteLastReadsZeroAfterANoEventCalcInEveryOtherSwingSetting) {
+    struct Setting {
+        std::int32_t swingBars;
+        std::int32_t useInsideBars;
+    };
+    const std::vector<std::vector<host::PriceBar>> series = {fixture::bars("../data/sample-daily.csv"),
+                                                             fixture::walk(3000)};
+    for (const Setting s : {Setting{-5, 0}, Setting{0, 0}, Setting{1, 0}, Setting{2, 0}, Setting{2, 1},
+                            Setting{3, 0}, Setting{3, 1}, Setting{5, 1}, Setting{10, 1}}) {
+        SCOPED_TRACE("swingBars " + std::to_string(s.swingBars) + ", useInsideBars " + std::to_string(s.useInsideBars));
+        std::size_t quiet = 0;  // CALCs that computed their bar and published no event
+        for (const auto& bars : series) {
+            const std::int32_t id = 70;
+            Gavri_INIT(s.swingBars, s.useInsideBars, id);
+            for (std::size_t i = 0; i < bars.size(); ++i) {
+                const auto b = static_cast<std::int32_t>(i + 1);
+                feed(id, bars[i], b);
+                if (Gavri_CALC(b, id) != -1 || b == 1) continue;
+                ++quiet;
+                ASSERT_EQ(Gavri_DeleteLast(id), 0) << "CALC(" << b << ")";
+            }
+        }
+        EXPECT_GT(quiet, 0u);
+    }
+}
+
 TEST(Gavri, AfterASkippedBarNumberCalcAddressesTheNthRecord) {
     // The fixture's bars 1-7 fed as bar numbers 1, 2, 3, 5, 6, 7, 8: CALC(n)
     // computes the n-th record, so every CALC and reading matches the run

@@ -4,9 +4,11 @@
 # build under 64-bit Wine and (where the library has one) as the Windows x86
 # build under 32-bit Wine, and the outputs, the CSV and the chart page, must
 # be byte-identical: once for every library given (builds all or x64) with
-# its default parameters, then for every line of the runs file. Last, both
-# Windows builds must write through a symbolic link to its target and
-# through NUL, as the Linux build does through a link and a device.
+# its default parameters, then for every line of the runs file. A run whose
+# arguments begin with --prices FILE reads that file (a path from the tests/
+# folder) instead of the price file. Last, both Windows builds must write
+# through a symbolic link to its target and through NUL, as the Linux build
+# does through a link and a device.
 set -uo pipefail
 native=$1 win64=$2 win32=$3 runs=$4 prices=$5 work=$6
 shift 6
@@ -16,6 +18,7 @@ wine32=$( { [ -x /usr/lib/wine/wine ] && echo /usr/lib/wine/wine; } || true)
 [ -n "$wine64" ] || { echo "64-bit Wine not found: install the Debian packages wine and wine64"; exit 1; }
 [ -n "$wine32" ] || { echo "32-bit Wine not found: run dpkg --add-architecture i386, apt-get update, then install wine32:i386"; exit 1; }
 
+tests=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$work"
 cp "$prices" "$work/prices.csv"
 cd "$work" || exit 1
@@ -38,15 +41,21 @@ while read -r lib builds args; do
   # test run is compared, and every build replaces an existing file (the
   # Windows builds through their own rename).
   for f in "$tag".{linux,win64,win32}.{csv,html}; do echo stale >"$f"; done
+  input=prices.csv
+  if [ "${args%% *}" = --prices ]; then
+    read -r _ file args <<< "$args"
+    input="$tag.prices.csv"
+    cp "$tests/$file" "$input" || { echo "FAIL $tag: no price file $tests/$file"; failed=1; continue; }
+  fi
   # shellcheck disable=SC2086
-  "$native/hostsim" "$lib" --prices prices.csv --out "$tag.linux.csv" --chart "$tag.linux.html" $args ||
+  "$native/hostsim" "$lib" --prices "$input" --out "$tag.linux.csv" --chart "$tag.linux.html" $args ||
     { echo "FAIL $tag: native run"; failed=1; continue; }
   # shellcheck disable=SC2086
-  "$wine64" "$win64/hostsim.exe" "$lib" --prices prices.csv --out "$tag.win64.csv" --chart "$tag.win64.html" $args </dev/null
+  "$wine64" "$win64/hostsim.exe" "$lib" --prices "$input" --out "$tag.win64.csv" --chart "$tag.win64.html" $args </dev/null
   same "$tag" win64 "Windows x86-64"
   if [ "$builds" = all ]; then
     # shellcheck disable=SC2086
-    "$wine32" "$win32/hostsim.exe" "$lib" --prices prices.csv --out "$tag.win32.csv" --chart "$tag.win32.html" $args </dev/null
+    "$wine32" "$win32/hostsim.exe" "$lib" --prices "$input" --out "$tag.win32.csv" --chart "$tag.win32.html" $args </dev/null
     same "$tag" win32 "Windows x86"
   fi
   echo "$tag ($builds builds, ${args:-defaults}): $(($(wc -l < "$tag.linux.csv") - 1)) bars"

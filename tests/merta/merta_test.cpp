@@ -217,6 +217,26 @@ TEST(MertaCalc, ACalcForAnOlderBarChangesNothingAndTheNextNewBarIsComputedAgain)
     EXPECT_EQ(m.newbar, 0.0f);
 }
 
+// The peak-out distances are n - the bar of the peak (PeakOutHisto) and of
+// the side's fixed swing extreme (PeakOutPrice). After the host goes back,
+// the peak can lie after the bar computed: the distance then reads below
+// -1, -k naming a peak k bars later. On a 2 % walk, bars 1-160 fed in
+// order, CALC(7) and then CALC(154) computes bar 153 and reports the peak
+// of bar 157, found before going back: PeakOutHisto -4 (PeakOutPrice 1, the
+// swing high fixed at bar 152).
+TEST(MertaCalc, AfterGoingBackAPeakOutDistanceCountsToAPeakAfterTheComputedBar) {
+    const auto bars = scenario::randomWalk(160, 15, 0.02);
+    Merta m(1, scenario::defaults());
+    feed(m, bars, 1, 160);
+    EXPECT_EQ(m.calc(7), -1);
+    EXPECT_EQ(m.calc(154), 1);
+    // The positive peak of bar 157 and the swing high fixed at bar 152.
+    EXPECT_EQ(m.state().posPeakBar, 157);
+    EXPECT_EQ(m.state().swingHighBar, 152);
+    EXPECT_EQ(m.peakOutHisto, -4.0f);
+    EXPECT_EQ(m.peakOutPrice, 1.0f);
+}
+
 TEST(MertaCalc, BarNumbersBelowOneChangeNothing) {
     // A bar number below 1 names no bar: CALC returns -1 and nothing changes,
     // not even the bar of the latest CALC, so the next CALC for the same bar

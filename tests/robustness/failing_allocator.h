@@ -13,7 +13,7 @@ namespace failing_allocator {
 
 // From now on count allocations; the k-th one (1 = the next) fails: the
 // throwing forms throw std::bad_alloc, the nothrow forms return nullptr.
-// Allocations after it succeed again.
+// Allocations after it succeed again. failAt(0) only counts.
 void failAt(std::size_t k);
 
 // Stops counting. True when the chosen allocation was reached (and failed).

@@ -1,5 +1,6 @@
 #include "tests/robustness/session.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/price_file.h"
@@ -80,6 +81,37 @@ std::vector<Call> chartSession(std::int32_t bars) {
         s.push_back(calc(b, "CALC" + at));
     }
     return s;
+}
+
+std::vector<Call> seriesSession(const std::vector<host::PriceBar>& bars) {
+    std::vector<Call> s;
+    s.push_back(init(false, "INIT of a new identifier"));
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const auto b = static_cast<std::int32_t>(i + 1);
+        const std::string at = " of bar " + std::to_string(b);
+        s.push_back(data(b, bars[i], "DATA appending" + at));
+        s.push_back(calc(b, "CALC" + at));
+    }
+    return s;
+}
+
+std::vector<host::PriceBar> walk(std::uint32_t seed, std::size_t count, double drift) {
+    std::uint32_t state = seed;
+    auto next = [&] {  // uniform in [0, 1)
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / 16777216.0;
+    };
+    std::vector<host::PriceBar> bars;
+    double close = 100.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double open = close;
+        close = open * (1.0 + (next() - 0.5) * 0.06 + drift);
+        const double high = std::max(open, close) * (1.0 + next() * 0.02);
+        const double low = std::min(open, close) * (1.0 - next() * 0.02);
+        bars.push_back({static_cast<float>(open), static_cast<float>(high), static_cast<float>(low),
+                        static_cast<float>(close)});
+    }
+    return bars;
 }
 
 std::int32_t highestBar(const std::vector<Call>& session) {

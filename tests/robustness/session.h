@@ -35,6 +35,14 @@ const std::vector<host::PriceBar>& sampleBars();
 // with the other parameter set and fed five bars.
 std::vector<Call> chartSession(std::int32_t bars);
 
+// INIT, then the bars fed once each from bar 1 on, DATA and CALC for each.
+std::vector<Call> seriesSession(const std::vector<host::PriceBar>& bars);
+
+// A random walk of `count` bars from the seed: each close moves up to 3 %
+// either way plus `drift` (a fraction) from the open, the bar's close
+// before it; high and low lie up to 2 % beyond.
+std::vector<host::PriceBar> walk(std::uint32_t seed, std::size_t count, double drift);
+
 // The highest bar number a session names.
 std::int32_t highestBar(const std::vector<Call>& session);
 

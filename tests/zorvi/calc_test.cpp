@@ -195,6 +195,21 @@ TEST(ZorviCalc, OlderBarsAndBarNumbersBelowOne) {
     }
 }
 
+// ZorviP is n - P, P the bar of the peak it reports. After the host goes
+// back, the latest peak can lie after the bar computed: the distance then
+// reads below -1, -k naming a peak k bars later. On walk 8, bars 1-142 fed
+// in order, CALC(7) and then CALC(122) computes bar 121 and reports the
+// positive peak of bar 125, found before going back: -4.
+TEST(ZorviCalc, AfterGoingBackZorviPCountsToAPeakAfterTheComputedBar) {
+    const auto bars = zt::randomWalk(300, 8);
+    Twin t(zt::kDefaults, 7);
+    t.feed(bars, 1, 142);
+    EXPECT_EQ(t.calc(7), -1);
+    EXPECT_EQ(t.calc(122), 1);
+    EXPECT_EQ(t.z.state().posPeakBar, 125);
+    EXPECT_EQ(t.getters().zorviP, -4);
+}
+
 // A bar number skipped by DATA leaves the record at position n - 1 with a
 // bar number other than n: from there on newbar is 0.0, the step reads the
 // bars before and the windows one position further back, the change flags

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,12 +107,15 @@ struct Getters {
 
     // Every field as text, floats with nine significant digits; a NaN reads
     // as nan, so two NaN results compare equal.
+    // (The exports give every NaN as the positive quiet one, an instance's
+    // field may hold either sign.)
     std::string str() const {
+        const auto f = [](float x) { return x == x ? x : std::numeric_limits<float>::quiet_NaN(); };
         std::ostringstream o;
         o.precision(9);
         o << peakOut << ' ' << zorviP << ' ' << posD << ' ' << negD << ' ' << isBridging << ' ' << alert << ' '
-          << kxZorvival << ' ' << divergeStart << ' ' << divergeEnd << ' ' << hPeak << ' ' << pPeak << ' '
-          << deleteLastTL << ' ' << newbar << ' ' << divConfirmBar;
+          << f(kxZorvival) << ' ' << f(divergeStart) << ' ' << f(divergeEnd) << ' ' << hPeak << ' ' << f(pPeak) << ' '
+          << deleteLastTL << ' ' << f(newbar) << ' ' << divConfirmBar;
         return o.str();
     }
 };
