@@ -18,10 +18,14 @@ const LibraryDescription& dunra() {
                   })
             .data(HOST_EXPORT(Dunra_DATA))
             .calc(HOST_EXPORT(Dunra_CALC))
-            .getter(HOST_EXPORT(Dunra_Warn), "-42").overlay("#f9a825", "-42")
-            .getter(HOST_EXPORT(Dunra_Dev1), "-42").overlay("#e53935", "-42")
-            .getter(HOST_EXPORT(Dunra_Dev2), "-42").overlay("#8e24aa", "-42")
-            .getter(HOST_EXPORT(Dunra_Dev3), "-42").overlay("#1e88e5", "-42")
+            .getter(HOST_EXPORT(Dunra_Warn), "-42",
+                    "the warning line; -42.0 where there is no line or the line is exactly 0").overlay("#f9a825", "-42")
+            .getter(HOST_EXPORT(Dunra_Dev1), "-42",
+                    "the first stop line; -42.0 where there is no line").overlay("#e53935", "-42")
+            .getter(HOST_EXPORT(Dunra_Dev2), "-42",
+                    "the second stop line; -42.0 where there is no line").overlay("#8e24aa", "-42")
+            .getter(HOST_EXPORT(Dunra_Dev3), "-42",
+                    "the third stop line; -42.0 where there is no line").overlay("#1e88e5", "-42")
             .multipliers("1,2,3")
             .alternativeParams("5,8,3,1")
             .calcResults({1, -1})

@@ -16,8 +16,10 @@ const LibraryDescription& ebrin() {
                   })
             .data(HOST_EXPORT(Ebrin_DATA))
             .calc(HOST_EXPORT(Ebrin_CALC))
-            .getter(HOST_EXPORT(Ebrin_permK), "0").line(1, "#2962ff", "0")
-            .getter(HOST_EXPORT(Ebrin_permD), "0").line(1, "#ff6d00", "0")
+            .getter(HOST_EXPORT(Ebrin_permK), "0",
+                    "averaged %K of the bar computed last, rounded to float32; 0.0 before any").line(1, "#2962ff", "0")
+            .getter(HOST_EXPORT(Ebrin_permD), "0",
+                    "averaged %D of the bar computed last, rounded to float32; 0.0 before any").line(1, "#ff6d00", "0")
             .alternativeParams("8,10")
             // 1 when computed, 0 in warm-up, -1 for a bar with no record.
             .calcResults({1, 0, -1})

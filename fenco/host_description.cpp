@@ -16,7 +16,8 @@ const LibraryDescription& fenco() {
                   })
             .data(HOST_EXPORT(Fenco_DATA))
             .calc(HOST_EXPORT(Fenco_CALC))
-            .getter(HOST_EXPORT(Fenco_Val), "-1")
+            .getter(HOST_EXPORT(Fenco_Val), "-1",
+                    "x × deviation + mean at that bar; 0 before the statistics run; -1.0 for no such bar")
             // A threshold in price units of the two-bar range, one line per multiplier.
             .line(1, "#00897b", "0")
             .multipliers("0,1,2")

@@ -15,7 +15,8 @@
 //                               "prices": a value computed from the prices)
 //   getters[]                   export, result ("int32", "float32"), args
 //                               (["id"] or ["bar", "multiplier", "id"]),
-//                               noInstance (as printed)
+//                               noInstance (as printed), boolean (an int32
+//                               that reads only 0 or 1), meaning
 //   defaultMultipliers          the multipliers hostsim uses by default, as text
 //   alternativeParams           a second parameter set, unlike the defaults, as
 //                               hostsim's --params takes it
@@ -63,7 +64,9 @@ nlohmann::ordered_json describe(const LibraryDescription& d) {
                            {"result", g.result == ResultType::Float ? "float32" : "int32"},
                            {"args", g.args == GetterArgs::Id ? nlohmann::ordered_json{"id"}
                                                              : nlohmann::ordered_json{"bar", "multiplier", "id"}},
-                           {"noInstance", g.noInstance}});
+                           {"noInstance", g.noInstance},
+                           {"boolean", g.boolean},
+                           {"meaning", g.meaning}});
     }
     return {{"name", d.name},
             {"module", d.module},

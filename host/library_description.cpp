@@ -72,6 +72,14 @@ void Describe::setInit(const std::string& exportName, InitCall call, const std::
     if (!haveId) throw HostError(what + ": no argument takes the identifier");
 }
 
+Describe& Describe::boolean() {
+    if (calcLast_ || d_.getters.empty()) throw HostError(d_.name + " description: boolean() before any getter");
+    Getter& g = d_.getters.back();
+    if (g.result != ResultType::Int) throw HostError(d_.name + " description: " + g.name + " is boolean but not int32");
+    g.boolean = true;
+    return *this;
+}
+
 Describe& Describe::draw(Drawing drawing) {
     if (calcLast_) {
         d_.calcDrawing = std::move(drawing);
@@ -202,6 +210,7 @@ Describe::operator LibraryDescription() const {
     }
     if (d_.calcResults.empty()) throw HostError(d_.name + " description: CALC's documented results are missing");
     for (const Getter& g : d_.getters) {
+        if (g.meaning.empty()) throw HostError(d_.name + " description: " + g.name + " has no meaning");
         std::vector<std::string> named = g.drawing.uses;
         if (g.drawing.kind == Drawing::Kind::PartOf) named.push_back(g.drawing.note);
         for (const std::string& n : named) {

@@ -9,16 +9,19 @@
 //                                           flag("flag", "0", "stored, ..."), instanceId()})
 //           .data(HOST_EXPORT(Dunra_DATA))
 //           .calc(HOST_EXPORT(Dunra_CALC))
-//           .getter(HOST_EXPORT(Dunra_Warn), "-42").overlay("#e67e22", "-42")
+//           .getter(HOST_EXPORT(Dunra_Warn), "-42", "the warning line; -42.0 where ...").overlay("#e67e22", "-42")
+//           .getter(HOST_EXPORT(Gavri_DeleteLast), "0", "1 when ...").boolean().partOf(...)
 //           ...;
 //       return d;
 //   }
 //
 // INIT's arguments are listed in declaration order; their types come from
 // the declaration, so a description names, explains and defaults them but
-// cannot retype or reorder the call. Each getter is followed by how the
-// chart draws it (overlay, line, histogram, band, markers, zigzag,
-// divergence, partOf or notDrawn).
+// cannot retype or reorder the call. Each getter says what it returns for
+// an unknown identifier and what its readings mean, may be marked boolean
+// (an int32 that reads only 0 or 1), and is followed by how the chart draws
+// it (overlay, line, histogram, band, markers, zigzag, divergence, partOf or
+// notDrawn).
 #pragma once
 
 #include <cstdint>
@@ -99,6 +102,8 @@ struct Getter {
     std::string noInstance;  // what it returns for an unknown identifier, as printed
     GetterCall call = nullptr;
     Drawing drawing;
+    std::string meaning;   // what a reading says (the unknown identifier aside)
+    bool boolean = false;  // an int32 that reads only 0 or 1 (the contract test holds it to that)
 };
 
 // What a further CALC for the bar it computed last does.
@@ -184,12 +189,15 @@ public:
         return *this;
     }
     template <class F>
-    Describe& getter(Export<F> e, std::string noInstance) {
+    Describe& getter(Export<F> e, std::string noInstance, std::string meaning) {
         d_.getters.push_back({bound(e.name, ""), exportcall::getterResult<F>(), exportcall::getterArgs<F>(),
-                              std::move(noInstance), &exportcall::getter<F>, {}});
+                              std::move(noInstance), &exportcall::getter<F>, {}, std::move(meaning), false});
         calcLast_ = false;
         return *this;
     }
+    // The getter described last reads only 0 or 1; throws HostError for a
+    // getter that does not return int32.
+    Describe& boolean();
 
     // How the chart draws the getter described last (or CALC's result, when
     // CALC was described last): see Drawing.
@@ -213,8 +221,8 @@ public:
     Describe& takesNonFinitePrices();
 
     // The finished description; throws HostError when INIT, DATA, CALC or
-    // CALC's documented results are missing, or a drawing names a getter the
-    // library does not have.
+    // CALC's documented results are missing, a getter has no meaning, or a
+    // drawing names a getter the library does not have.
     operator LibraryDescription() const;
 
 private:

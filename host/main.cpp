@@ -82,9 +82,13 @@ void describe(const host::LibraryDescription& desc) {
     for (const host::Param& p : desc.params) {
         std::cout << "  " << p.name << " = " << p.defaultValue << "  " << p.meaning << "\n";
     }
-    std::cout << "getters:";
-    for (const host::Getter& g : desc.getters) std::cout << " " << g.name;
-    std::cout << "\n";
+    std::cout << "getters (type, what a reading means):\n";
+    for (const host::Getter& g : desc.getters) {
+        std::cout << "  " << g.name << " (" << (g.result == host::ResultType::Float ? "float32" : "int32")
+                  << (g.boolean ? ", boolean 0 or 1" : "")
+                  << (g.args == host::GetterArgs::Id ? "" : "; bar, multiplier") << "): " << g.meaning
+                  << "; unknown id: " << g.noInstance << "\n";
+    }
     std::cout << "chart:\n";
     if (desc.readingsDescribeBarBefore) std::cout << "  (readings are drawn at the bar before the one they are read at)\n";
     if (desc.calcDrawing.kind != host::Drawing::Kind::NotDrawn) {

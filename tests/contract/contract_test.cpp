@@ -1,8 +1,8 @@
 // The protocol every library follows, checked once for all of them through
 // their exports, loaded by file name as the host loads them: the export
 // list, unknown identifiers, a second INIT, interleaved instances, getters
-// that change nothing, a bar that forms before it completes, and calls and
-// prices outside the protocol.
+// that change nothing, a bar that forms before it completes, calls and
+// prices outside the protocol, and the getters described as boolean.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "host/bound_library.h"
 #include "host/library_description.h"
 #include "host/price_file.h"
@@ -468,6 +469,48 @@ TEST_P(Contract, OddBarNumbersStayInsideTheSeries) {
                 return transcript;
             },
             440);
+    }
+}
+
+// The description says which int32 getters are flags: over the sample and
+// a random walk, with both parameter sets, every bar fed once or formed in
+// steps,
+// each of those reads only 0 or 1 (from INIT on), and every other int32
+// getter shows some other value, so a getter marked or left unmarked by
+// mistake fails here.
+TEST_P(Contract, BooleanGettersReadOnlyZeroOrOne) {
+    const LibraryDescription& desc = lib->desc();
+    const std::vector<PriceBar> walk = bench::randomWalk(1500, 11);
+    const std::vector<std::pair<const char*, std::vector<PriceBar>>> series = {
+        {"sample", sampleBars()}, {"random walk", walk}};
+    for (const auto& [what, bars] : series) {
+        for (const auto* params : {&defaults, &alternative})
+        for (const int steps : {1, kFormingSteps}) {
+            const std::int32_t id = 41;
+            lib->init(*params, id);
+            // The first boolean getter that reads neither 0 nor 1 after bar b, or "".
+            auto fault = [&](std::int32_t b) -> std::string {
+                for (std::size_t g = 0; g < desc.getters.size(); ++g) {
+                    if (!desc.getters[g].boolean) continue;
+                    const std::int32_t v = lib->get(g, b, 1.0f, id).i;
+                    if (v != 0 && v != 1) {
+                        return desc.getters[g].name + " reads " + std::to_string(v) + " at bar " + std::to_string(b) +
+                               " of the " + what + (params == &defaults ? ", defaults, " : ", alternative, ") +
+                               std::to_string(steps) + " steps a bar";
+                    }
+                }
+                return "";
+            };
+            ASSERT_EQ(fault(0), "");
+            for (std::int32_t b = 1; b <= static_cast<std::int32_t>(bars.size()); ++b) {
+                const PriceBar& complete = bars[static_cast<std::size_t>(b - 1)];
+                for (int k = b == 1 ? steps : 1; k <= steps; ++k) {
+                    ASSERT_EQ(lib->data(host::formingBar(complete, k, steps), b, id), 1);
+                    lib->calc(b, id);
+                    ASSERT_EQ(fault(b), "");
+                }
+            }
+        }
     }
 }
 

@@ -471,7 +471,7 @@ host::LibraryDescription probe(const std::vector<host::InitArgument>& arguments)
         .init(HOST_EXPORT(Probe_INIT), arguments)
         .data(HOST_EXPORT(Probe_DATA))
         .calc(HOST_EXPORT(Probe_CALC))
-        .getter(HOST_EXPORT(Probe_Level), "-1")
+        .getter(HOST_EXPORT(Probe_Level), "-1", "the level at the bar")
         .calcResults({1, -1});
 }
 
@@ -553,7 +553,7 @@ TEST(Description, OneThatDoesNotFitTheDeclarationIsRefused) {
     EXPECT_EQ(error, "other description: Probe_INIT is not its Other_INIT");
     error.clear();
     try {
-        host::LibraryDescription d = host::Describe("probe").getter(HOST_EXPORT(Other_Level), "0");
+        host::LibraryDescription d = host::Describe("probe").getter(HOST_EXPORT(Other_Level), "0", "a level");
     } catch (const host::HostError& e) {
         error = e.what();
     }
