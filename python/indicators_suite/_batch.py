@@ -279,6 +279,7 @@ def _table(desc, prices, columns, values, raw, keep):
         return pd.DataFrame(out, index=index)
     facts = _native.READINGS[desc["name"]]
     getters = {g["export"]: g for g in facts["getters"]}
+    flags = {g["export"] for g in desc["getters"] if g["boolean"]}
     calc = readings[0]
     warm = (calc != 1) if facts["warmUp"] else None
     out["bar"] = bar
@@ -290,7 +291,11 @@ def _table(desc, prices, columns, values, raw, keep):
         gap = warm
         for none in fact["none"]:
             gap = (v == v.dtype.type(none)) if gap is None else gap | (v == v.dtype.type(none))
-        if gap is not None and gap.any():
+        if column.partition("(")[0] in flags:
+            # A flag reads only 0 or 1 (the contract test holds the libraries
+            # to that): a nullable boolean column, whatever the bars.
+            v = pd.arrays.BooleanArray(v != 0, np.zeros(len(v), dtype=bool) if gap is None else gap)
+        elif gap is not None and gap.any():
             if kind == "float32":
                 v = np.where(gap, np.float32(np.nan), v)
             else:
@@ -357,8 +362,10 @@ def parameter_lines(desc):
             for p in desc["init"]["params"]]
 
 
-def reading_lines(desc, multipliers_taken):
-    """The readings, one line each: name, type, what the chart makes of it."""
+def reading_lines(desc, multipliers_taken, batch=True):
+    """The readings, one entry each: name, type and what a reading means, and
+    on a second line what the chart makes of it. A flag is bool in a batch result (`batch`) and
+    the platform's int32 0 or 1 elsewhere."""
     facts = {g["export"]: g for g in _native.READINGS[desc["name"]]["getters"]}
     prefix = len(desc["module"]) + 1
     results = ", ".join(str(r) for r in desc["calc"]["results"])
@@ -372,9 +379,11 @@ def reading_lines(desc, multipliers_taken):
                 "divergence": "a divergence line", "partOf": f"read with {fact['note']}",
                 "notDrawn": fact["note"] or "not drawn"}[fact["drawing"]]
         if fact["none"]:
-            what += f"; {', '.join(repr(n) for n in fact['none'])} means no reading (NaN unless raw=True)"
-        args = "" if g["args"] == ["id"] else " (bar, multiplier)"
-        lines.append(f"  {name} ({g['result']}{args}): {what}")
+            what += f"; {', '.join(repr(n) for n in fact['none'])} means no reading"
+            what += " (NaN unless raw=True)" if batch else ""
+        args = "" if g["args"] == ["id"] else ", bar, multiplier"
+        kind = ("bool" if batch else "int32 0 or 1") if g["boolean"] else g["result"]
+        lines.append(f"  {name} ({kind}{args}): {g['meaning']}.\n    Chart: {what}.")
     return lines
 
 
@@ -431,6 +440,9 @@ def make_function(desc):
     lines += ["", "Returns a DataFrame with the prices' index: bar (the bar number fed), then the readings:"]
     lines += reading_lines(desc, takes_multipliers)
     if _native.READINGS[desc["name"]]["warmUp"]:
-        lines += ["", "Bars still in warm-up (calc is not 1) read NaN (integer columns <NA>) unless raw=True."]
+        lines += ["", "Bars still in warm-up (calc is not 1) read NaN (integer and bool columns <NA>) unless raw=True."]
+    if any(g["boolean"] for g in desc["getters"]):
+        lines += ["", "A bool reading is a flag the library gives as int32 0 or 1: here a pandas nullable",
+                  "'boolean' column; raw=True keeps the platform's int32 0 and 1, as the streaming step() does."]
     batch.__doc__ = "\n".join(lines)
     return batch

@@ -22,6 +22,8 @@ class Instance:
     Getters that take only the identifier are read-only properties, getters
     that take a bar and a multiplier are methods (bar, multiplier); each is
     named after its export without the module word (Gavri_PeakCode: PeakCode).
+    Every reading is the platform's value: a flag (bool in a batch result)
+    is the int 0 or 1 here.
 
     An instance pickles: the copy replays the bars this one was fed."""
 
@@ -211,8 +213,10 @@ def make_class(desc):
               "  Readings; replace(open, high, low, close) the same for the bar stepped last, still forming.",
               f"update(bar, {prices}) is {desc['data']['export']}, calc(bar) is {desc['calc']['export']}.",
               "Instances pickle (the copy replays the bars fed).", "",
-              "Readings (step's named tuple; the getters are also properties or methods (bar, multiplier)):"]
-    lines += _batch.reading_lines(desc, takes_multipliers)
+              "Readings (step's named tuple, the platform's values: a flag is the int 0 or 1; the getters",
+              "are also properties or methods (bar, multiplier)):"]
+    readings = _batch.reading_lines(desc, takes_multipliers, batch=False)
+    lines += readings
     namespace = {
         "_desc": desc,
         "_signature": _values.init_signature(desc, extra),
@@ -220,7 +224,7 @@ def make_class(desc):
         "__doc__": "\n".join(lines),
         "__module__": __name__.rsplit(".", 1)[0],
     }
-    docs = dict(zip((g["export"] for g in desc["getters"]), _batch.reading_lines(desc, takes_multipliers)[1:]))
+    docs = dict(zip((g["export"] for g in desc["getters"]), readings[1:]))
     for index, g in enumerate(desc["getters"]):
         name = g["export"][len(prefix):]
         doc = docs[g["export"]].strip() + f" (no instance: {g['noInstance']})"

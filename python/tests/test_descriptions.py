@@ -3,6 +3,7 @@ hostsim --describe --json says is what Python offers."""
 
 import inspect
 import json
+import pydoc
 import subprocess
 
 import pandas as pd
@@ -19,6 +20,16 @@ def described(*args):
 
 def test_the_packages_descriptions_are_the_host_simulators():
     assert suite.descriptions() == described()
+
+
+def test_every_getter_has_a_meaning_and_only_int32_getters_are_flags():
+    for desc in described():
+        for g in desc["getters"]:
+            assert g["meaning"].strip(), g["export"]
+            assert not g["boolean"] or g["result"] == "int32", g["export"]
+    flags = {g["export"] for d in described() for g in d["getters"] if g["boolean"]}
+    assert {"Gavri_DeleteLast", "Zorvi_PosD", "Merta_HPeak", "Talvo_Lbuy"} <= flags
+    assert not flags & {"Gavri_PeakCode", "Zorvi_ZorviP", "Zorvi_DivConfirmBar", "Merta_DivConfirmBar"}
 
 
 @pytest.mark.parametrize("desc", described(), ids=lambda d: d["name"])
@@ -42,11 +53,22 @@ def test_the_generated_help_gives_every_parameter_and_reading(desc):
     cls, fn = getattr(suite, desc["module"]), getattr(suite, desc["name"])
     readings = list(fn(open=[10.0], high=[11.0], low=[9.0], close=[10.0]).columns[1:])
     assert readings == list(cls.Readings._fields)
-    for doc in (fn.__doc__, cls.__doc__):
+    prefix = len(desc["module"]) + 1
+    for doc, flag in ((pydoc.render_doc(fn, renderer=pydoc.plaintext), "bool"),
+                      (pydoc.render_doc(cls, renderer=pydoc.plaintext), "int32 0 or 1")):
+        lines = doc.splitlines()
         for p in desc["init"]["params"]:
-            assert f"{p['name']} (" in doc and p["meaning"] in doc, p["name"]
+            line = next((t for t in lines if t.strip(" |").startswith(f"{p['name']} (")), "")
+            assert f"default {p['defaultText']}" in line and line.endswith(f": {p['meaning']}"), p["name"]
+            assert ("int32" if p["type"] == "int32" else "True or False" if p["type"] == "bool" else p["type"]) in line
         for name in readings:
             assert f"  {name.split('_')[0] if '_' in name and name != 'calc' else name}" in doc, name
+        # Each getter's reading with its type and meaning, wrapped as the description gives it.
+        for g in desc["getters"]:
+            kind = flag if g["boolean"] else g["result"]
+            start = f"{g['export'][prefix:]}{'_<multiplier>' if g['args'] != ['id'] else ''} ({kind}"
+            line = next((t for t in lines if t.strip(" |").startswith(start)), "")
+            assert line.endswith(f": {g['meaning']}."), (g["export"], line)
     hints = inspect.signature(fn).parameters
     assert all(hints[p["name"]].annotation in (int, bool, float) for p in desc["init"]["params"])
     assert inspect.signature(fn).return_annotation is pd.DataFrame

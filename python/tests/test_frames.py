@@ -123,6 +123,27 @@ def test_warm_up_and_no_reading_are_nan_the_rest_the_platforms_values(name, samp
         assert warm.any() and not warm.all()
 
 
+@pytest.mark.parametrize("name", [d["name"] for d in suite.descriptions()
+                                  if any(g["boolean"] for g in d["getters"])])
+def test_flags_are_nullable_booleans_and_the_platforms_int32_when_raw(name, sample):
+    desc = description(name)
+    raw = getattr(suite, name)(sample, raw=True)
+    readings = getattr(suite, name)(sample)
+    labels = dict(zip(raw.columns[2:], readings.columns[1:]))
+    for g in desc["getters"]:
+        platform, ours = raw[g["export"]], readings[labels[g["export"]]]
+        if g["boolean"]:
+            assert platform.dtype == np.int32 and ours.dtype == "boolean", g["export"]
+            known = ours.notna().to_numpy()
+            assert (ours[known].to_numpy(bool) == (platform[known] == 1).to_numpy()).all(), g["export"]
+        else:
+            assert ours.dtype != "boolean", g["export"]
+    # A step gives the platform's value: an int.
+    step = getattr(suite, desc["module"])().step(1, 10.0, 11.0, 9.0, 10.0)
+    flags = [labels[g["export"]] for g in desc["getters"] if g["boolean"]]
+    assert all(type(getattr(step, f)) is int for f in flags)
+
+
 def _two_symbols(sample):
     a = sample.assign(Symbol="A")
     b = sample.iloc[::-1].reset_index(drop=True).assign(Symbol="B", Date=sample["Date"])  # other prices, same dates
