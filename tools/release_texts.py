@@ -6,9 +6,11 @@
       line): each export's declaration (names from <library>/exports.txt,
       argument and result types from <library>/exports.h, INIT's boolean
       slots, defaults and parameter meanings from the host description JSON of
-      `hostsim --describe --json`), what it returns (the README's library
-      reference) and, for a getter, what it returns for an unknown identifier
-      (the host description).
+      `hostsim --describe --json`), what it returns (for INIT, DATA and CALC
+      the README's library reference; for a getter the meaning the host
+      description gives it, with whether it is a flag reading only 0 or 1)
+      and, for a getter, what it returns for an unknown identifier (the host
+      description).
 
   release_texts.py readme --source DIR --section HEADING... --out FILE
       The README's sections of those headings, verbatim.
@@ -165,7 +167,7 @@ def signature(name, result, args):
     return f"{result} {name}(" + ", ".join(f"{t} {n}" for t, n in args) + ")"
 
 
-def library_reference(source, readme, d):
+def library_reference(source, readme, d, description_path):
     lib = d["name"]
     folder = os.path.join(source, lib)
     names = export_names(os.path.join(folder, "exports.txt"))
@@ -194,6 +196,11 @@ def library_reference(source, readme, d):
             label, returns = "Result", init_result(tokens, name)
             if returns is None:
                 raise Refused(f"{readme.path}: the {lib} section gives no '`{name}(...)` → result' line")
+        elif name in getters:
+            returns = getters[name].get("meaning", "").strip()
+            if not returns:
+                raise Refused(f"{description_path}: {name} of {lib} has no meaning")
+            label = "Result (0 or 1)" if getters[name].get("boolean") else "Result"
         else:
             if name not in results:
                 raise Refused(f"{readme.path}: the {lib} section's export tables have no row for {name}")
@@ -224,7 +231,7 @@ def exports_text(args):
     for lib in libraries:
         if lib not in by_name:
             raise Refused(f"{args.libraries} names {lib}, which {args.description} does not describe")
-        out += library_reference(args.source, readme, by_name[lib])
+        out += library_reference(args.source, readme, by_name[lib], args.description)
     return "\n".join(out).rstrip("\n") + "\n"
 
 
