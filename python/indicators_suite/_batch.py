@@ -377,7 +377,7 @@ def reading_lines(desc, multipliers_taken, batch=True):
                 "histogram": "a histogram from 0 in a pane below the prices", "band": "a band coded > 0 or < 0",
                 "markers": "a marker at each bar where it is not 0", "zigzag": "swing pivots as an event code",
                 "divergence": "a divergence line", "partOf": f"read with {fact['note']}",
-                "notDrawn": fact["note"] or "not drawn"}[fact["drawing"]]
+                "notDrawn": f"not drawn ({fact['note']})" if fact["note"] else "not drawn"}[fact["drawing"]]
         if fact["none"]:
             what += f"; {', '.join(repr(n) for n in fact['none'])} means no reading"
             what += " (NaN unless raw=True)" if batch else ""
