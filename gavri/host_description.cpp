@@ -20,19 +20,26 @@ const LibraryDescription& gavri() {
                     "the event, -3 … 3, 0 for none")
             .zigzag("Gavri_StartBar", "Gavri_EndBar", "Gavri_Start2Bar", "Gavri_DeleteLast")
             .getter(HOST_EXPORT(Gavri_StartBar), "-1",
-                    "distance in bars from the computed bar back to the event's start pivot, 0 when the event does not set it").partOf("Gavri_PeakCode")
+                    "distance in bars from the computed bar back to the event's start pivot, 0 when the event does not"
+                    " set it").partOf("Gavri_PeakCode")
             .getter(HOST_EXPORT(Gavri_EndBar), "-1",
-                    "distance in bars from the computed bar back to the event's end pivot, 0 when the event does not set it").partOf("Gavri_PeakCode")
+                    "distance in bars from the computed bar back to the event's end pivot, 0 when the event does not "
+                    "set it").partOf("Gavri_PeakCode")
             .getter(HOST_EXPORT(Gavri_Start2Bar), "-1",
-                    "distance in bars from the computed bar back to the event's second start pivot, 0 when the event does not set it").partOf("Gavri_PeakCode")
+                    "distance in bars from the computed bar back to the event's second start pivot, 0 when the event "
+                    "does not set it").partOf("Gavri_PeakCode")
             .getter(HOST_EXPORT(Gavri_Start3Bar), "-1",
-                    "distance in bars from the computed bar back to the event's third start pivot, 0 when the event does not set it").notDrawn("equals Start2Bar where an event sets it")
+                    "distance in bars from the computed bar back to the event's third start pivot, 0 when the event "
+                    "does not set it").notDrawn("equals Start2Bar where an event sets it")
             .getter(HOST_EXPORT(Gavri_StartP), "-1",
-                    "price of the event's earlier pivot as float32, kept until an event sets it again").notDrawn("a pivot price: the zigzag takes it from the pivot bar")
+                    "price of the event's earlier pivot as float32, kept until an event sets it again")
+            .notDrawn("a pivot price: the zigzag takes it from the pivot bar")
             .getter(HOST_EXPORT(Gavri_Start2P), "-1",
-                    "price of the event's second earlier pivot as float32, kept until an event sets it again").notDrawn("a pivot price: the zigzag takes it from the pivot bar")
+                    "price of the event's second earlier pivot as float32, kept until an event sets it again")
+            .notDrawn("a pivot price: the zigzag takes it from the pivot bar")
             .getter(HOST_EXPORT(Gavri_DeleteLast), "0",
-                    "1 when the swing reported before is to be withdrawn, because one of its pivots moved, else 0").boolean().partOf("Gavri_PeakCode")
+                    "1 when the swing reported before is to be withdrawn, because one of its pivots moved, else 0")
+            .boolean().partOf("Gavri_PeakCode")
             .getter(HOST_EXPORT(Gavri_DeleteOld), "0",
                     "always 0").boolean().notDrawn("always 0")
             .alternativeParams("1,0")
