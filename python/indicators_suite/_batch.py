@@ -363,9 +363,9 @@ def parameter_lines(desc):
 
 
 def reading_lines(desc, multipliers_taken, batch=True):
-    """The readings, one entry each: name, type and what a reading means, and
-    on a second line what the chart makes of it. A flag is bool in a batch result (`batch`) and
-    the platform's int32 0 or 1 elsewhere."""
+    """The readings, one entry each: name, type and what a reading means,
+    and on a second line what the chart makes of it. A flag is bool in a
+    batch result (`batch`) and the platform's int32 0 or 1 elsewhere."""
     facts = {g["export"]: g for g in _native.READINGS[desc["name"]]["getters"]}
     prefix = len(desc["module"]) + 1
     results = ", ".join(str(r) for r in desc["calc"]["results"])
