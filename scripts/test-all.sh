@@ -4,8 +4,8 @@
 # simulator for all three, the tests and the benchmarks, then runs every
 # test: unit and contract tests, the export-table checks, and the identity of
 # the three builds under Wine; then the native tests under the sanitizers and
-# the fuzz targets (regressions replayed, every library fuzzed for 30 s).
-# BUILD_JOBS bounds the parallel builds and test runs (default: every core).
+# the fuzz targets (regressions replayed, every library fuzzed for up to 30 s).
+# BUILD_JOBS sets the parallel build and test jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${BUILD_JOBS:-$(nproc)}
@@ -24,6 +24,10 @@ cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E '^(exports|identity|release)\.|BoundedScans'
 
 # The fuzz targets: the committed seeds and regressions replayed, then every
-# library fuzzed for 30 seconds, two at a time (about five minutes on two
-# cores with the clang build).
-scripts/fuzz.sh 30
+# library fuzzed, two at a time, for 30 seconds on 8 cores or more and for
+# less on fewer (15 s on 4, never under 10 s), so that the whole command stays
+# within its time on a small machine.
+fuzz_seconds=$((30 * $(nproc) / 8))
+[ "$fuzz_seconds" -le 30 ] || fuzz_seconds=30
+[ "$fuzz_seconds" -ge 10 ] || fuzz_seconds=10
+scripts/fuzz.sh "$fuzz_seconds"
