@@ -56,11 +56,11 @@ def main():
         if cluster is not None:
             cluster.close()
 
-    table = signals[["symbol", "set", "Gavri_PeakCode"]].join(grid, on="set")
+    table = signals[["symbol", "set", "PeakCode"]].join(grid, on="set")
     table.to_csv(args.out, index=False)
-    best = table.loc[table.groupby("symbol")["Gavri_PeakCode"].idxmax()]
+    best = table.loc[table.groupby("symbol")["PeakCode"].idxmax()]
     for row in best.itertuples():
-        print(f"{row.symbol}: most swing events ({row.Gavri_PeakCode}) with swingBars={row.swingBars}, "
+        print(f"{row.symbol}: most swing events ({row.PeakCode}) with swingBars={row.swingBars}, "
               f"useInsideBars={row.useInsideBars}")
     print(f"{len(table)} rows written to {args.out}")
 

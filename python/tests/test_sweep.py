@@ -6,6 +6,7 @@ import os
 import signal
 import subprocess
 import sys
+import warnings
 
 import dask
 import numpy as np
@@ -50,13 +51,15 @@ def full_sets(name, texts):
                          for text in texts])
 
 
-def expected_sweep(bars, library, grid):
-    """Each (symbol, set) run on its own through the batch function."""
+def expected_sweep(bars, library, grid, **options):
+    """Each (symbol, set) run on its own through the batch function, with
+    the date and time columns."""
+    passed = [c for c in bars.columns if c.lower() in ("date", "time")]
     frames = []
     for symbol in pd.unique(bars["symbol"]):
         series = bars[bars["symbol"] == symbol]
         for label, row in zip(grid.index, grid.to_dict("records")):
-            frame = getattr(suite, library)(series, **row).reset_index(drop=True)
+            frame = getattr(suite, library)(series, keep=passed, **row, **options).reset_index(drop=True)
             frames.append(frame.assign(symbol=symbol, set=label))
     frame = pd.concat(frames, ignore_index=True)
     return frame[["symbol", "set"] + [c for c in frame.columns if c not in ("symbol", "set")]]
@@ -94,16 +97,20 @@ def test_built_in_summaries_reduce_each_run(bars):
     full = suite.sweep(bars, "zorvi", grid)
     runs = full.groupby(["symbol", "set"], sort=False)
 
+    # The last rows alone may hold no gap where the whole runs hold one: an
+    # integer column is then plain int32 (as the batch function gives it).
     last = suite.sweep(bars, "zorvi", grid, summary="last")
-    pd.testing.assert_frame_equal(last, runs.tail(1).reset_index(drop=True), check_exact=True)
+    pd.testing.assert_frame_equal(last.astype(object), runs.tail(1).reset_index(drop=True).astype(object),
+                                  check_exact=True)
 
     signals = suite.sweep(bars, "zorvi", grid, summary="signals")
-    assert signals["Zorvi_CALC"].tolist() == runs["Zorvi_CALC"].agg(lambda c: (c != -1).sum()).tolist()
-    assert signals["Zorvi_HPeak"].tolist() == runs["Zorvi_HPeak"].agg(lambda c: (c != 0).sum()).tolist()
-    assert "Zorvi_PPeak" not in signals  # a float32 getter counts nothing
+    assert signals["calc"].tolist() == runs["calc"].agg(lambda c: (c != -1).sum()).tolist()
+    for reading in ("HPeak", "PeakOut"):
+        assert signals[reading].tolist() == runs[reading].agg(lambda c: (c.fillna(0) != 0).sum()).tolist()
+    assert "PPeak" not in signals and "bar" not in signals  # float32 readings and bar numbers count nothing
 
-    peak = suite.sweep(bars, "zorvi", grid, summary=lambda run: {"peak": run["Zorvi_KXZorvival"].max()})
-    assert peak["peak"].tolist() == runs["Zorvi_KXZorvival"].max().tolist()
+    peak = suite.sweep(bars, "zorvi", grid, summary=lambda run: {"peak": run["KXZorvival"].max()})
+    assert peak["peak"].tolist() == runs["KXZorvival"].max().tolist()
 
 
 def refuses():
@@ -118,10 +125,10 @@ def refuses():
      ["'second'", "swingBars", "int32"]),
     ("gavri", pd.DataFrame({"swingBars": [3, 2.5]}, index=["first", "second"]), TypeError,
      ["'first'", "swingBars", "integer"]),
-    ("zorvi", pd.DataFrame({"minPeakDepth": [0.0, 1e39]}, index=["first", "second"]), ValueError,
-     ["'second'", "minPeakDepth", "float32"]),
-    ("zorvi", pd.DataFrame({"peakOutFloor": [20.0, np.nan]}, index=["first", "second"]), ValueError,
-     ["'second'", "peakOutFloor", "empty"]),
+    ("zorvi", pd.DataFrame({"minPeakDepth": [0.0, "0.5"]}, index=["first", "second"]), TypeError,
+     ["'second'", "minPeakDepth", "number"]),
+    ("zorvi", pd.DataFrame({"swingBars": [2, None]}, index=["first", "second"], dtype=object), TypeError,
+     ["'second'", "swingBars", "integer"]),
     ("gavri", pd.DataFrame({"swingbars": [3]}), ValueError, ["'swingbars'", "swingBars"]),
     ("gavri", pd.DataFrame({"swingBars": [3, 4]}, index=["a", "a"]), ValueError, ["'a'", "twice"]),
     ("gavri", pd.DataFrame({"swingBars": []}), ValueError, ["no rows"]),
@@ -134,17 +141,42 @@ def test_a_bad_grid_fails_before_any_run_naming_row_and_parameter(bars, library,
         assert word in str(raised.value)
 
 
+def ccc_row(bars, k):
+    """The label of symbol ccc's row k (its rows lie among the others')."""
+    return bars.index[bars["symbol"] == "ccc"][k]
+
+
 @pytest.mark.parametrize("change, words", [
     (lambda b: b.drop(columns="symbol"), ["symbol"]),
     (lambda b: b.drop(columns="low"), ["low"]),
     (lambda b: b.assign(symbol=b["symbol"].where(b.index != 105)), ["105", "symbol"]),
     (lambda b: b.assign(close=b["close"].where(b.index != 2000)), ["2000", "close"]),
+    (lambda b: b.assign(date=b["date"].where(b.index != ccc_row(b, 9), b.loc[ccc_row(b, 8), "date"])),
+     ["repeats the time of", "oldest first"]),
+    (lambda b: b.assign(date=b["date"].where(b.index != ccc_row(b, 9), "1990-01-02")),
+     ["is before", "oldest first"]),
 ])
 def test_bars_without_symbols_or_prices_fail_before_any_run(bars, change, words):
     with pytest.raises(ValueError) as raised:
         suite.sweep(change(bars), "gavri", pd.DataFrame({"swingBars": [3]}), summary=refuses())
     for word in words:
         assert word in str(raised.value)
+    if "oldest first" in words:
+        assert repr(ccc_row(bars, 9)) in str(raised.value)
+
+
+def test_unsound_bars_are_left_out_or_fed_as_the_batch_functions_do(bars):
+    unsound = bars.assign(low=bars["low"].where(bars.index != ccc_row(bars, 30), bars["high"] * 2))
+    grid = pd.DataFrame({"swingBars": [2, 3]})
+    rows = {}
+    for invalid in ("skip", "feed"):
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")  # the bar left out, named
+            got = suite.sweep(unsound, "gavri", grid, invalid=invalid)
+            want = expected_sweep(unsound, "gavri", grid, invalid=invalid)
+        pd.testing.assert_frame_equal(got, want, check_exact=True)
+        rows[invalid] = len(got)
+    assert rows == {"skip": 2 * len(bars) - 2, "feed": 2 * len(bars)}
 
 
 def test_tasks_carry_every_run_once_in_tasks_of_at_least_the_minimum():
@@ -203,7 +235,7 @@ def test_a_worker_killed_in_the_middle_of_a_sweep_loses_no_run(bars, client, sma
     assert set(client.nthreads()) != workers  # the killed worker was replaced
 
 
-def test_workers_take_the_library_folder_from_their_environment(bars, client, tmp_path):
+def test_workers_take_the_library_folder_from_their_environment(bars, client, small_tasks, tmp_path):
     def point_at(folder):
         if folder is None:
             os.environ.pop(suite.FOLDER_VARIABLE, None)
@@ -224,5 +256,5 @@ def test_the_example_sweeps_on_a_running_scheduler(client, tmp_path):
                            client.scheduler.address, "--out", str(out), str(SAMPLE)],
                           check=True, capture_output=True, text=True)
     table = pd.read_csv(out)
-    assert len(table) == 20 and {"symbol", "set", "Gavri_PeakCode", "swingBars"} <= set(table.columns)
+    assert len(table) == 20 and {"symbol", "set", "PeakCode", "swingBars"} <= set(table.columns)
     assert "most swing events" in done.stdout
