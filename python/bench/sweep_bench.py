@@ -2,7 +2,9 @@
 """Times parameter sweeps serially and on a local Dask cluster of worker
 processes (one thread each).
 
-    PYTHONPATH=build/python /usr/bin/python3 python/bench/sweep_bench.py [DATA_FOLDER]
+    build/python/venv/bin/python python/bench/sweep_bench.py [DATA_FOLDER]
+
+(the package installed, e.g. the test command's virtual environment).
 
 DATA_FOLDER holds the real daily series (*-daily.csv; default
 ../shared/data beside the source tree). Two measurements per library (gavri,
@@ -13,6 +15,8 @@ zorvi), each sweep giving the "signals" summary (one row per symbol and set):
 - small runs: 160 runs of one symbol and one set each (the five real series
   times 32 sets, and 20 synthetic series times 8 sets), serially and on 2
   workers.
+
+Serial is the sweep without a client in one thread (threads=1).
 
 The load average of the machine is printed before and after: other work on
 it slows the cluster's workers and the serial run alike, but not equally.
@@ -75,7 +79,7 @@ def timed(bars, library, sets, client=None):
     # The progress bars are silenced: the figures are the output.
     with open(os.devnull, "w") as quiet, contextlib.redirect_stdout(quiet), contextlib.redirect_stderr(quiet):
         started = time.perf_counter()
-        result = suite.sweep(bars, library, sets, client=client, summary="signals")
+        result = suite.sweep(bars, library, sets, client=client, summary="signals", threads=1)
         return time.perf_counter() - started, result
 
 
@@ -99,9 +103,16 @@ def cluster(workers):
     libraries loaded) before anything is timed."""
     with dask.config.set({"distributed.nanny.pre-spawn-environ": WORKER_ENVIRONMENT}), \
             LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=":0") as local, Client(local) as client:
-        for library in ("gavri", "zorvi"):
-            timed(synthetic_series(1, 100), library, grid(library, 1), client)
+        client.run(warm_up)
         yield client
+
+
+def warm_up():
+    """In a worker: the package imported, each library run once (a small
+    sweep would not reach the workers: it runs in the calling process)."""
+    prices = synthetic_series(1, 100).drop(columns="symbol")
+    for library in ("gavri", "zorvi"):
+        getattr(suite, library)(prices)
 
 
 def main():

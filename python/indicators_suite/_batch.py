@@ -22,6 +22,8 @@ from . import _native, _values
 PRICES = ("open", "high", "low", "close")
 _PASS_THROUGH = ("date", "time")
 _INVALID = ("stop", "skip", "feed")
+#: The threads that check the segments of a table of many symbols.
+CHECK_THREADS = 4
 ArrayLike = Union[np.ndarray, pd.Series, Sequence[float]]
 
 
@@ -108,7 +110,6 @@ class _Prices:
         # A price DATA does not take is never read: zeros stand in for it.
         self.arrays = [arrays.get(p, np.zeros(bars, dtype=np.float32)) for p in PRICES]
         self.frame, self.names, self.index, self.bars = frame, names, index, bars
-        self.skipped = []
 
         if by is not None:
             if frame is None or by.lower() not in names:
@@ -125,12 +126,21 @@ class _Prices:
             groups = [np.arange(bars)]
             self.keys = None
         stamps = self._timestamps()
-        self.segments = []
-        for positions in groups:
+        def checked(positions):
             if stamps is not None:
                 self._in_time_order(stamps, positions)
-            positions = self._sound(desc, positions, invalid)
-            self.segments.append((positions, [np.ascontiguousarray(a[positions]) for a in self.arrays]))
+            positions, skipped = self._sound(desc, positions, invalid)
+            return (positions, [np.ascontiguousarray(a[positions]) for a in self.arrays]), skipped
+
+        # The segments are checked in threads (the native check releases the
+        # interpreter lock); the first failing segment in order fails the call.
+        if len(groups) > 1:
+            with ThreadPoolExecutor(max_workers=min(CHECK_THREADS, len(groups))) as pool:
+                done = list(pool.map(checked, groups))
+        else:
+            done = [checked(positions) for positions in groups]
+        self.segments = [segment for segment, _ in done]
+        self.skipped = [problem for _, skipped in done for problem in skipped]
         if self.skipped:
             warnings.warn(f"{len(self.skipped)} bars left out (invalid='skip'): " + "; ".join(self.skipped[:5])
                           + ("; ..." if len(self.skipped) > 5 else ""), stacklevel=4)
@@ -180,12 +190,12 @@ class _Prices:
     def _sound(self, desc, positions, invalid):
         """The positions to feed: every one (invalid="feed"), the sound ones
         ("skip", the others listed), or every one after checking that all
-        are sound ("stop")."""
+        are sound ("stop"); and the bars left out, one text each."""
         if invalid == "feed":
-            return positions
+            return positions, []
         runner = _native.batch_runner()
         arrays = [np.ascontiguousarray(a[positions]) for a in self.arrays]
-        bad, start = [], 0
+        bad, skipped, start = [], [], 0
         while True:
             found, problem = runner.check_prices(desc["name"], arrays, start)
             if found >= len(positions):
@@ -195,9 +205,9 @@ class _Prices:
                 raise ValueError(f"{_row(self.index, k)}: {problem} (invalid='skip' leaves such bars out, "
                                  "invalid='feed' feeds them as they are)")
             bad.append(found)
-            self.skipped.append(f"{_row(self.index, k)}: {problem}")
+            skipped.append(f"{_row(self.index, k)}: {problem}")
             start = found + 1
-        return np.delete(positions, bad) if bad else positions
+        return (np.delete(positions, bad) if bad else positions), skipped
 
 
 def _multiplier_text(value):

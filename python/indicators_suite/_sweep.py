@@ -236,10 +236,10 @@ def _on_cluster(client, library, summary, tasks, payloads):
     if link:
         _note(f"Dask dashboard: {link}")
     # Every worker holds every series, so a lost worker loses no prices.
-    scattered = client.scatter(payloads, broadcast=True, hash=False)
+    scattered = client.scatter(payloads, broadcast=True, hash=False, direct=True)
     futures = client.map(run_task, [library] * len(tasks), [summary] * len(tasks), tasks,
                          [[scattered[s] for s, _ in entries] for entries in tasks], pure=False, retries=RETRIES)
-    progress(futures, notebook=False)
+    progress(futures, notebook=False, interval="20ms")
     # The futures, and with them the prices on the workers, are released as
     # they go out of scope.
     return client.gather(futures)
