@@ -141,9 +141,10 @@ def test_a_bad_grid_fails_before_any_run_naming_row_and_parameter(bars, library,
         assert word in str(raised.value)
 
 
-def ccc_row(bars, k):
-    """The label of symbol ccc's row k (its rows lie among the others')."""
-    return bars.index[bars["symbol"] == "ccc"][k]
+def row_of(bars, symbol, k):
+    """The label of the symbol's row k (its rows lie among the others')."""
+    return bars.index[bars["symbol"] == symbol][k]
+
 
 
 @pytest.mark.parametrize("change, words", [
@@ -151,22 +152,35 @@ def ccc_row(bars, k):
     (lambda b: b.drop(columns="low"), ["low"]),
     (lambda b: b.assign(symbol=b["symbol"].where(b.index != 105)), ["105", "symbol"]),
     (lambda b: b.assign(close=b["close"].where(b.index != 2000)), ["2000", "close"]),
-    (lambda b: b.assign(date=b["date"].where(b.index != ccc_row(b, 9), b.loc[ccc_row(b, 8), "date"])),
-     ["repeats the time of", "oldest first"]),
-    (lambda b: b.assign(date=b["date"].where(b.index != ccc_row(b, 9), "1990-01-02")),
-     ["is before", "oldest first"]),
 ])
 def test_bars_without_symbols_or_prices_fail_before_any_run(bars, change, words):
     with pytest.raises(ValueError) as raised:
         suite.sweep(change(bars), "gavri", pd.DataFrame({"swingBars": [3]}), summary=refuses())
     for word in words:
         assert word in str(raised.value)
-    if "oldest first" in words:
-        assert repr(ccc_row(bars, 9)) in str(raised.value)
+
+
+@pytest.mark.parametrize("moved, named, how", [
+    ({("ccc", 9): ("ccc", 8)}, ("ccc", 9), "repeats the time of"),
+    ({("ccc", 9): "1990-01-02"}, ("ccc", 9), "is before"),
+    # Two symbols misordered: the first in the symbols' order is named.
+    ({("ccc", 9): "1990-01-02", ("aaa", 700): "1990-01-02"}, ("aaa", 700), "is before"),
+])
+def test_a_symbol_out_of_time_order_fails_before_any_run_naming_its_row(bars, moved, named, how):
+    """Each symbol's rows run oldest first, one per date, among the other
+    symbols' rows (as the batch functions take a table by symbol)."""
+    misordered = bars.copy()
+    for (symbol, k), date in moved.items():
+        misordered.loc[row_of(bars, symbol, k), "date"] = date if isinstance(date, str) else \
+            bars.loc[row_of(bars, *date), "date"]
+    with pytest.raises(ValueError) as raised:
+        suite.sweep(misordered, "gavri", pd.DataFrame({"swingBars": [3]}), summary=refuses())
+    message = str(raised.value)
+    assert f"({row_of(bars, *named)!r}): " in message and how in message and "oldest first" in message
 
 
 def test_unsound_bars_are_left_out_or_fed_as_the_batch_functions_do(bars):
-    unsound = bars.assign(low=bars["low"].where(bars.index != ccc_row(bars, 30), bars["high"] * 2))
+    unsound = bars.assign(low=bars["low"].where(bars.index != row_of(bars, "ccc", 30), bars["high"] * 2))
     grid = pd.DataFrame({"swingBars": [2, 3]})
     rows = {}
     for invalid in ("skip", "feed"):
@@ -200,8 +214,9 @@ def small_tasks(monkeypatch):
 
 def test_a_cluster_sweep_equals_the_serial_one_cell_for_cell(bars, client, small_tasks):
     grid = full_sets("dunra", ["", "", description("dunra")["alternativeParams"]]).assign(rangeLength=[5, 20, 40])
-    serial = suite.sweep(bars, "dunra", grid)
+    serial = suite.sweep(bars, "dunra", grid, threads=1)
     assert len(_sweep.plan([900, 1300, 400], 3, 2)) > 2
+    pd.testing.assert_frame_equal(suite.sweep(bars, "dunra", grid, threads=3), serial, check_exact=True)
     pd.testing.assert_frame_equal(suite.sweep(bars, "dunra", grid, client=client), serial, check_exact=True)
 
 
@@ -235,19 +250,25 @@ def test_a_worker_killed_in_the_middle_of_a_sweep_loses_no_run(bars, client, sma
     assert set(client.nthreads()) != workers  # the killed worker was replaced
 
 
-def test_workers_take_the_library_folder_from_their_environment(bars, client, small_tasks, tmp_path):
+def test_workers_take_the_library_folder_from_their_environment(bars, client, monkeypatch, capsys, tmp_path):
+    """Workers without the libraries fail a sweep before any run; a sweep
+    of one task does not need them: it runs in the calling process."""
     def point_at(folder):
         if folder is None:
             os.environ.pop(suite.FOLDER_VARIABLE, None)
         else:
             os.environ[suite.FOLDER_VARIABLE] = folder
+    grid = pd.DataFrame({"rangeLength": [5, 9]})
     client.run(point_at, str(tmp_path))
     try:
+        one_task = suite.sweep(bars, "fenco", grid, client=client)
+        assert "run in this process" in capsys.readouterr().err
+        monkeypatch.setattr(_sweep, "MIN_TASK", 1000)
         with pytest.raises(suite.LibraryNotFoundError, match=suite.FOLDER_VARIABLE):
-            suite.sweep(bars, "fenco", pd.DataFrame({"rangeLength": [5]}), client=client, summary=refuses())
+            suite.sweep(bars, "fenco", grid, client=client, summary=refuses())
     finally:
         client.run(point_at, None)
-    assert len(suite.sweep(bars, "fenco", pd.DataFrame({"rangeLength": [5]}), client=client)) == len(bars)
+    pd.testing.assert_frame_equal(suite.sweep(bars, "fenco", grid, client=client), one_task, check_exact=True)
 
 
 def test_the_example_sweeps_on_a_running_scheduler(client, tmp_path):
