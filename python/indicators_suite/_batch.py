@@ -125,20 +125,26 @@ class _Prices:
                 self._one_symbol(frame[names["symbol"]])
             groups = [np.arange(bars)]
             self.keys = None
-        stamps = self._timestamps()
-        def checked(positions):
-            if stamps is not None:
-                self._in_time_order(stamps, positions)
+        # Each segment's prices are checked in threads (the native check
+        # releases the interpreter lock) while the times are read; then each
+        # segment in turn, its time order first: the first fault in the
+        # table's segment order fails the call, as one check after the other.
+        def sound(positions):
             positions, skipped = self._sound(desc, positions, invalid)
             return (positions, [np.ascontiguousarray(a[positions]) for a in self.arrays]), skipped
 
-        # The segments are checked in threads (the native check releases the
-        # interpreter lock); the first failing segment in order fails the call.
-        if len(groups) > 1:
-            with ThreadPoolExecutor(max_workers=min(CHECK_THREADS, len(groups))) as pool:
-                done = list(pool.map(checked, groups))
-        else:
-            done = [checked(positions) for positions in groups]
+        with ThreadPoolExecutor(max_workers=max(1, min(CHECK_THREADS, len(groups)))) as pool:
+            pending = [pool.submit(sound, positions) for positions in groups]
+            try:
+                stamps = self._timestamps()
+                done = []
+                for positions, result in zip(groups, pending):
+                    if stamps is not None:
+                        self._in_time_order(stamps, positions)
+                    done.append(result.result())
+            finally:
+                for result in pending:
+                    result.cancel()
         self.segments = [segment for segment, _ in done]
         self.skipped = [problem for _, skipped in done for problem in skipped]
         if self.skipped:

@@ -302,19 +302,27 @@ def sweep(bars, library, grid, *, client=None, summary=None, invalid="stop", thr
         payloads = [(p, bars.index[positions], {label: values[positions] for label, values in passed.items()})
                     for p, (positions, _) in zip(payloads, checked.segments)]
 
-    workers = max(1, sum(client.nthreads().values())) if client is not None else None
     if threads is None:
         threads = os.cpu_count() or 1
     threads = _values.integer(threads, "threads")
     if threads < 1:
         raise ValueError(f"threads = {threads} must be at least 1")
     lengths = [len(positions) for positions, _ in checked.segments]
-    tasks = [[(symbol, [(s, sets[s]) for s in set_positions]) for symbol, set_positions in task]
-             for task in plan(lengths, len(sets), workers or threads)]
-    if client is not None and len(tasks) == 1:
-        _note(f"one task of {sum(lengths) * len(sets):,} bar-computations (below {2 * MIN_TASK:,}): "
-              "run in this process, not on the cluster")
-        client = None
+
+    def tasks_for(threads):
+        return [[(symbol, [(s, sets[s]) for s in set_positions]) for symbol, set_positions in task]
+                for task in plan(lengths, len(sets), threads)]
+
+    if client is None:
+        tasks = tasks_for(threads)
+    else:
+        tasks = tasks_for(1)  # a sweep of one task found without asking the cluster
+        if len(tasks) > 1:
+            tasks = tasks_for(max(1, sum(client.nthreads().values())))
+        if len(tasks) == 1:
+            _note(f"one task of {sum(lengths) * len(sets):,} bar-computations (below {2 * MIN_TASK:,}): "
+                  "run in this process, not on the cluster")
+            client = None
     if client is not None:
         _check_workers(client, library)
         answers = _on_cluster(client, library, summary, tasks, payloads)
