@@ -18,6 +18,7 @@ zorvi), each sweep giving the "signals" summary (one row per symbol and set):
 
 Serial is the sweep without a client in one thread (threads=1).
 
+Each figure is the best of three timings, serial and cluster alternating.
 The load average of the machine is printed before and after: other work on
 it slows the cluster's workers and the serial run alike, but not equally.
 """
@@ -38,6 +39,7 @@ import indicators_suite as suite
 from indicators_suite._sweep import WORKER_ENVIRONMENT
 
 SYNTHETIC_BARS = 20_000
+REPEATS = 3
 
 
 def real_series(folder):
@@ -84,9 +86,17 @@ def timed(bars, library, sets, client=None):
 
 
 def compare(label, bars, library, sets, client):
-    serial, expected = timed(bars, library, sets)
-    cluster, got = timed(bars, library, sets, client)
-    pd.testing.assert_frame_equal(expected, got, check_exact=True)
+    """The best of REPEATS timings of each, alternating (the machine's load
+    changes while they run); every cluster result equal to the serial one."""
+    serial, cluster, expected = [], [], None
+    for _ in range(REPEATS):
+        seconds, result = timed(bars, library, sets)
+        serial.append(seconds)
+        expected = result if expected is None else expected
+        seconds, got = timed(bars, library, sets, client)
+        cluster.append(seconds)
+        pd.testing.assert_frame_equal(expected, got, check_exact=True)
+    serial, cluster = min(serial), min(cluster)
     runs = bars["symbol"].nunique() * len(sets)
     print(f"{library} {label}: {runs} runs, {len(bars) * len(sets):,} bar-computations: serial {serial:.2f} s, "
           f"{len(client.nthreads())} workers {cluster:.2f} s, {serial / cluster:.2f}x", flush=True)

@@ -263,9 +263,9 @@ def sweep(bars, library, grid, *, client=None, summary=None, invalid="stop", thr
     sets. Every cell is checked before any run, as grid= checks it.
     client: a distributed.Client to run on its cluster; without one the
     tasks run in this process in `threads` threads (default one per core).
-    A sweep of a single task (below 2 x MIN_TASK bar-computations) runs in
-    this process even with a client: shipping it would only add the round
-    trip. The result is the same cell for cell.
+    A sweep of a single task (below 2 x MIN_TASK bar-computations, or one
+    run) runs in this process even with a client: shipping it would only add
+    the round trip. The result is the same cell for cell.
     summary: None for every bar of every run; "last" (the last bar's row),
     "signals" (per int32 reading, the bars where it is not 0, or for calc not
     the nothing-computed value), or a function taking a run's frame (the
@@ -282,6 +282,9 @@ def sweep(bars, library, grid, *, client=None, summary=None, invalid="stop", thr
     desc = _description(library)
     if summary is not None and not callable(summary) and summary not in SUMMARIES:
         raise ValueError(f"summary {summary!r} is neither a function nor one of {', '.join(SUMMARIES)}")
+    threads = _values.integer((os.cpu_count() or 1) if threads is None else threads, "threads")
+    if threads < 1:
+        raise ValueError(f"threads = {threads} must be at least 1")
     if not isinstance(bars, pd.DataFrame):
         raise TypeError(f"the bars must be a pandas DataFrame, not {type(bars).__name__}")
     names = _batch._columns_by_name(bars)
@@ -302,11 +305,6 @@ def sweep(bars, library, grid, *, client=None, summary=None, invalid="stop", thr
         payloads = [(p, bars.index[positions], {label: values[positions] for label, values in passed.items()})
                     for p, (positions, _) in zip(payloads, checked.segments)]
 
-    if threads is None:
-        threads = os.cpu_count() or 1
-    threads = _values.integer(threads, "threads")
-    if threads < 1:
-        raise ValueError(f"threads = {threads} must be at least 1")
     lengths = [len(positions) for positions, _ in checked.segments]
 
     def tasks_for(threads):
@@ -320,8 +318,8 @@ def sweep(bars, library, grid, *, client=None, summary=None, invalid="stop", thr
         if len(tasks) > 1:
             tasks = tasks_for(max(1, sum(client.nthreads().values())))
         if len(tasks) == 1:
-            _note(f"one task of {sum(lengths) * len(sets):,} bar-computations (below {2 * MIN_TASK:,}): "
-                  "run in this process, not on the cluster")
+            _note(f"the sweep is one task ({sum(lengths) * len(sets):,} bar-computations; a task carries at "
+                  f"least {MIN_TASK:,}): run in this process, not on the cluster")
             client = None
     if client is not None:
         _check_workers(client, library)
