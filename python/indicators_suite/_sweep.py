@@ -34,8 +34,10 @@ TASKS_PER_THREAD = 4
 RETRIES = 2
 #: The environment worker processes are best started with. A Dask nanny
 #: starts its workers with a low trim threshold of the C allocator, which then
-#: gives the memory of every run back and takes it again: a run takes about
-#: twice as long. These thresholds keep a run's blocks in the worker.
+#: gives the memory of every run back and takes it again: runs that built a
+#: frame each on the worker (as a summary function's still do) took about
+#: twice as long. These thresholds keep a run's blocks in the worker. (The
+#: runs that send back arrays allocate little and gain nothing measurable.)
 WORKER_ENVIRONMENT = {"MALLOC_TRIM_THRESHOLD_": "268435456", "MALLOC_MMAP_THRESHOLD_": "67108864"}
 
 
