@@ -279,3 +279,12 @@ def test_the_example_sweeps_on_a_running_scheduler(client, tmp_path):
     table = pd.read_csv(out)
     assert len(table) == 20 and {"symbol", "set", "PeakCode", "swingBars"} <= set(table.columns)
     assert "most swing events" in done.stdout
+
+
+def test_the_batch_functions_refuse_by_the_same_rules(bars):
+    """The checks the sweep shares with the batch functions, seen from those:
+    a row without a symbol under by="symbol", a grid cell out of range."""
+    with pytest.raises(ValueError, match=r"row 5 \(105\): no symbol"):
+        suite.gavri(bars.assign(symbol=bars["symbol"].where(bars.index != 105)), by="symbol")
+    with pytest.raises(ValueError, match=r"grid row 'b': swingBars = 2147483648 is outside int32"):
+        suite.gavri(bars[bars["symbol"] == "aaa"], grid=pd.DataFrame({"swingBars": [3, 2 ** 31]}, index=["a", "b"]))
