@@ -2,7 +2,9 @@
 """Times parameter sweeps serially and on a local Dask cluster of worker
 processes (one thread each).
 
-    PYTHONPATH=build/python /usr/bin/python3 python/bench/sweep_bench.py [DATA_FOLDER]
+    build/python/venv/bin/python python/bench/sweep_bench.py [DATA_FOLDER]
+
+(the package installed, e.g. the test command's virtual environment).
 
 DATA_FOLDER holds the real daily series (*-daily.csv; default
 ../shared/data beside the source tree). Two measurements per library (gavri,
@@ -14,6 +16,9 @@ zorvi), each sweep giving the "signals" summary (one row per symbol and set):
   times 32 sets, and 20 synthetic series times 8 sets), serially and on 2
   workers.
 
+Serial is the sweep without a client in one thread (threads=1).
+
+Each figure is the best of three timings, serial and cluster alternating.
 The load average of the machine is printed before and after: other work on
 it slows the cluster's workers and the serial run alike, but not equally.
 """
@@ -34,6 +39,7 @@ import indicators_suite as suite
 from indicators_suite._sweep import WORKER_ENVIRONMENT
 
 SYNTHETIC_BARS = 20_000
+REPEATS = 3
 
 
 def real_series(folder):
@@ -75,14 +81,22 @@ def timed(bars, library, sets, client=None):
     # The progress bars are silenced: the figures are the output.
     with open(os.devnull, "w") as quiet, contextlib.redirect_stdout(quiet), contextlib.redirect_stderr(quiet):
         started = time.perf_counter()
-        result = suite.sweep(bars, library, sets, client=client, summary="signals")
+        result = suite.sweep(bars, library, sets, client=client, summary="signals", threads=1)
         return time.perf_counter() - started, result
 
 
 def compare(label, bars, library, sets, client):
-    serial, expected = timed(bars, library, sets)
-    cluster, got = timed(bars, library, sets, client)
-    pd.testing.assert_frame_equal(expected, got, check_exact=True)
+    """The best of REPEATS timings of each, alternating (the machine's load
+    changes while they run); every cluster result equal to the serial one."""
+    serial, cluster, expected = [], [], None
+    for _ in range(REPEATS):
+        seconds, result = timed(bars, library, sets)
+        serial.append(seconds)
+        expected = result if expected is None else expected
+        seconds, got = timed(bars, library, sets, client)
+        cluster.append(seconds)
+        pd.testing.assert_frame_equal(expected, got, check_exact=True)
+    serial, cluster = min(serial), min(cluster)
     runs = bars["symbol"].nunique() * len(sets)
     print(f"{library} {label}: {runs} runs, {len(bars) * len(sets):,} bar-computations: serial {serial:.2f} s, "
           f"{len(client.nthreads())} workers {cluster:.2f} s, {serial / cluster:.2f}x", flush=True)
@@ -99,9 +113,16 @@ def cluster(workers):
     libraries loaded) before anything is timed."""
     with dask.config.set({"distributed.nanny.pre-spawn-environ": WORKER_ENVIRONMENT}), \
             LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=":0") as local, Client(local) as client:
-        for library in ("gavri", "zorvi"):
-            timed(synthetic_series(1, 100), library, grid(library, 1), client)
+        client.run(warm_up)
         yield client
+
+
+def warm_up():
+    """In a worker: the package imported, each library run once (a small
+    sweep would not reach the workers: it runs in the calling process)."""
+    prices = synthetic_series(1, 100).drop(columns="symbol")
+    for library in ("gavri", "zorvi"):
+        getattr(suite, library)(prices)
 
 
 def main():

@@ -2,12 +2,15 @@
 """Sweeps gavri's parameters over price files on a Dask cluster and writes
 one row per (symbol, parameter set): how many swing events each gave.
 
-    PYTHONPATH=build/python /usr/bin/python3 python/examples/sweep_cluster.py \\
+    python3 python/examples/sweep_cluster.py \\
         [--scheduler tcp://HOST:8786] [--out signals.csv] [PRICES.csv ...]
 
-Each price file is one symbol (named by the file, up to its first "-");
-without files the bundled sample. Without --scheduler the example starts a
-local cluster of two worker processes.
+with the package installed (pip install ./python; or the test command's
+build/python/venv/bin/python). Each price file is one symbol (named by the
+file, up to its first "-"); without files the bundled sample. Without
+--scheduler the example starts a local cluster of two worker processes. A
+sweep below two million bar-computations (the sample alone) is one task and
+runs in this process, as the sweep says on stderr.
 """
 
 import argparse
@@ -56,11 +59,11 @@ def main():
         if cluster is not None:
             cluster.close()
 
-    table = signals[["symbol", "set", "Gavri_PeakCode"]].join(grid, on="set")
+    table = signals[["symbol", "set", "PeakCode"]].join(grid, on="set")
     table.to_csv(args.out, index=False)
-    best = table.loc[table.groupby("symbol")["Gavri_PeakCode"].idxmax()]
+    best = table.loc[table.groupby("symbol")["PeakCode"].idxmax()]
     for row in best.itertuples():
-        print(f"{row.symbol}: most swing events ({row.Gavri_PeakCode}) with swingBars={row.swingBars}, "
+        print(f"{row.symbol}: most swing events ({row.PeakCode}) with swingBars={row.swingBars}, "
               f"useInsideBars={row.useInsideBars}")
     print(f"{len(table)} rows written to {args.out}")
 

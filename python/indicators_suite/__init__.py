@@ -24,7 +24,7 @@ from ._sweep import sweep
 from .errors import BatchError, LibraryNotFoundError
 
 __version__ = _native.VERSION
-__all__ = ["BatchError", "LibraryNotFoundError", "FOLDER_VARIABLE", "descriptions", "use_library_folder"]
+__all__ = ["BatchError", "LibraryNotFoundError", "FOLDER_VARIABLE", "descriptions", "sweep", "use_library_folder"]
 
 
 def descriptions():

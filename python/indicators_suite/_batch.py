@@ -22,6 +22,8 @@ from . import _native, _values
 PRICES = ("open", "high", "low", "close")
 _PASS_THROUGH = ("date", "time")
 _INVALID = ("stop", "skip", "feed")
+#: The threads that check the segments of a table of many symbols.
+CHECK_THREADS = 4
 ArrayLike = Union[np.ndarray, pd.Series, Sequence[float]]
 
 
@@ -65,6 +67,8 @@ class _Prices:
     their float32 arrays."""
 
     def __init__(self, desc, prices, given, by, invalid):
+        if invalid not in _INVALID:
+            raise ValueError(f"invalid={invalid!r}: one of {', '.join(map(repr, _INVALID))}")
         takes = desc["data"]["prices"]
         frame = None
         if prices is not None:
@@ -106,25 +110,43 @@ class _Prices:
         # A price DATA does not take is never read: zeros stand in for it.
         self.arrays = [arrays.get(p, np.zeros(bars, dtype=np.float32)) for p in PRICES]
         self.frame, self.names, self.index, self.bars = frame, names, index, bars
-        self.skipped = []
 
         if by is not None:
             if frame is None or by.lower() not in names:
                 raise ValueError(f"by={by!r} names no column of the prices")
-            codes = pd.factorize(frame[names[by.lower()]], sort=False)[0]
+            codes, self.keys = pd.factorize(frame[names[by.lower()]], sort=False)
+            if bars and codes.min() < 0:
+                k = int(np.argmax(codes < 0))
+                raise ValueError(f"{_row(self.index, k)}: no {names[by.lower()]} (by={by!r} runs each value on its own)")
             order = np.argsort(codes, kind="stable")
             groups = np.split(order, np.flatnonzero(np.diff(codes[order])) + 1) if bars else []
         else:
             if "symbol" in names:
                 self._one_symbol(frame[names["symbol"]])
             groups = [np.arange(bars)]
-        stamps = self._timestamps()
-        self.segments = []
-        for positions in groups:
-            if stamps is not None:
-                self._in_time_order(stamps, positions)
-            positions = self._sound(desc, positions, invalid)
-            self.segments.append((positions, [np.ascontiguousarray(a[positions]) for a in self.arrays]))
+            self.keys = None
+        # Each segment's prices are checked in threads (the native check
+        # releases the interpreter lock) while the times are read; then each
+        # segment in turn, its time order first: the first fault in the
+        # table's segment order fails the call, as one check after the other.
+        def sound(positions):
+            positions, skipped = self._sound(desc, positions, invalid)
+            return (positions, [np.ascontiguousarray(a[positions]) for a in self.arrays]), skipped
+
+        with ThreadPoolExecutor(max_workers=max(1, min(CHECK_THREADS, len(groups)))) as pool:
+            pending = [pool.submit(sound, positions) for positions in groups]
+            try:
+                stamps = self._timestamps()
+                done = []
+                for positions, result in zip(groups, pending):
+                    if stamps is not None:
+                        self._in_time_order(stamps, positions)
+                    done.append(result.result())
+            finally:
+                for result in pending:
+                    result.cancel()
+        self.segments = [segment for segment, _ in done]
+        self.skipped = [problem for _, skipped in done for problem in skipped]
         if self.skipped:
             warnings.warn(f"{len(self.skipped)} bars left out (invalid='skip'): " + "; ".join(self.skipped[:5])
                           + ("; ..." if len(self.skipped) > 5 else ""), stacklevel=4)
@@ -174,12 +196,12 @@ class _Prices:
     def _sound(self, desc, positions, invalid):
         """The positions to feed: every one (invalid="feed"), the sound ones
         ("skip", the others listed), or every one after checking that all
-        are sound ("stop")."""
+        are sound ("stop"); and the bars left out, one text each."""
         if invalid == "feed":
-            return positions
+            return positions, []
         runner = _native.batch_runner()
         arrays = [np.ascontiguousarray(a[positions]) for a in self.arrays]
-        bad, start = [], 0
+        bad, skipped, start = [], [], 0
         while True:
             found, problem = runner.check_prices(desc["name"], arrays, start)
             if found >= len(positions):
@@ -189,9 +211,9 @@ class _Prices:
                 raise ValueError(f"{_row(self.index, k)}: {problem} (invalid='skip' leaves such bars out, "
                                  "invalid='feed' feeds them as they are)")
             bad.append(found)
-            self.skipped.append(f"{_row(self.index, k)}: {problem}")
+            skipped.append(f"{_row(self.index, k)}: {problem}")
             start = found + 1
-        return np.delete(positions, bad) if bad else positions
+        return (np.delete(positions, bad) if bad else positions), skipped
 
 
 def _multiplier_text(value):
@@ -240,26 +262,61 @@ def _forming(value):
     return forming
 
 
+def _native_run(runner, desc, copy, arrays, params, multipliers, forming, columns):
+    """One run over the float32 arrays of one series, in the library file
+    `copy`: the bar numbers fed, then one array per column."""
+    bars = len(arrays[0])
+    out = [np.empty(bars, dtype=np.float32 if kind == "float32" else np.int32) for _, kind in columns]
+    runner.run(desc["name"], copy, params, multipliers, forming, arrays, out)
+    return [np.arange(1, bars + 1, dtype=np.int32)] + out
+
+
+class _PrivateCopy:
+    """A private copy of the library file for the runs of one thread."""
+
+    def __init__(self, desc):
+        self.original = _native.library_folder() / _native.file_name(desc["name"])
+
+    def __enter__(self):
+        self.copy = _native.private_copies.take(self.original)
+        return self.copy
+
+    def __exit__(self, *_):
+        _native.private_copies.give_back(self.original, self.copy)
+
+
 def _one_run(desc, prices, params, multipliers, forming, columns):
     """Every segment through the library: per column one array over the
     rows fed, in the table's order."""
     runner = _native.batch_runner()
-    original = _native.library_folder() / _native.file_name(desc["name"])
-    copy = _native.private_copies.take(original)
-    try:
-        parts = []
-        for _, arrays in prices.segments:
-            out = [np.empty(len(arrays[0]), dtype=np.float32 if kind == "float32" else np.int32)
-                   for _, kind in columns]
-            runner.run(desc["name"], copy, params, multipliers, forming, arrays, out)
-            bar = np.arange(1, len(arrays[0]) + 1, dtype=np.int32)
-            parts.append([bar] + out)
-    finally:
-        _native.private_copies.give_back(original, copy)
+    with _PrivateCopy(desc) as copy:
+        parts = [_native_run(runner, desc, copy, arrays, params, multipliers, forming, columns)
+                 for _, arrays in prices.segments]
     if not parts:
         return [np.empty(0, dtype=np.int32)] + [np.empty(0, dtype=np.float32 if k == "float32" else np.int32)
                                                 for _, k in columns]
     return [np.concatenate(c)[prices.order] for c in zip(*parts)]
+
+
+def run_sets(desc, arrays, sets, multipliers, forming, columns, threads=1):
+    """One series (checked float32 arrays: open, high, low, close) through
+    every parameter set of `sets` (INIT's values, in order), one native run
+    per set in `threads` threads: per set the list of the bar numbers and
+    the columns' arrays (the raw values, as readings() takes them)."""
+    runner = _native.batch_runner()
+
+    def runs(chunk):
+        with _PrivateCopy(desc) as copy:
+            return [_native_run(runner, desc, copy, arrays, params, multipliers, forming, columns)
+                    for params in chunk]
+
+    threads = max(1, min(threads, len(sets)))
+    if threads == 1:
+        return runs(sets)
+    chunks = [sets[k::threads] for k in range(threads)]
+    with ThreadPoolExecutor(max_workers=threads) as pool:
+        done = list(pool.map(runs, chunks))
+    return [done[k % threads][k // threads] for k in range(len(sets))]
 
 
 def _table(desc, prices, columns, values, raw, keep):
@@ -269,21 +326,30 @@ def _table(desc, prices, columns, values, raw, keep):
         if prices.frame is None or label not in prices.frame.columns:
             raise ValueError(f"keep={label!r} names no column of the prices")
         out[label] = prices.frame[label].to_numpy()[prices.kept]
-    bar, readings = values[0], values[1:]
     if raw:
         for p in _PASS_THROUGH:
             if p in prices.names and prices.names[p] not in out:
                 out[prices.names[p]] = prices.frame[prices.names[p]].to_numpy()[prices.kept]
-        out["bar"] = bar
-        out.update(zip((c for c, _ in columns), readings))
+        out["bar"] = values[0]
+        out.update(zip((c for c, _ in columns), values[1:]))
         return pd.DataFrame(out, index=index)
+    out.update(readings(desc, columns, values))
+    return pd.DataFrame(out, index=index)
+
+
+def readings(desc, columns, values):
+    """{result column: values} from a run's raw arrays (bar numbers first,
+    then the columns'), or from several runs' arrays laid end to end: bar,
+    then every reading under its attribute name, NaN (<NA>) where the
+    library gives none or is still warming up."""
     facts = _native.READINGS[desc["name"]]
     getters = {g["export"]: g for g in facts["getters"]}
     flags = {g["export"] for g in desc["getters"] if g["boolean"]}
-    calc = readings[0]
+    bar, values = values[0], values[1:]
+    calc = values[0]
     warm = (calc != 1) if facts["warmUp"] else None
-    out["bar"] = bar
-    for (column, kind), name, v in zip(columns, attribute_names(desc, [c for c, _ in columns]), readings):
+    out = {"bar": bar}
+    for (column, kind), name, v in zip(columns, attribute_names(desc, [c for c, _ in columns]), values):
         fact = getters.get(column.partition("(")[0])
         if fact is None:  # CALC's result
             out[name] = v
@@ -301,28 +367,50 @@ def _table(desc, prices, columns, values, raw, keep):
             else:
                 v = pd.arrays.IntegerArray(v, gap)
         out[name] = v
-    return pd.DataFrame(out, index=index)
+    return out
+
+
+def default_multipliers(desc):
+    """The multipliers a run takes unless given: the description's, for the
+    libraries whose getters take one."""
+    if all(g["args"] == ["id"] for g in desc["getters"]):
+        return ()
+    return tuple(m.strip() for m in desc["defaultMultipliers"].split(",") if m.strip())
+
+
+def parameter_sets(desc, grid, arguments):
+    """INIT's values per row of `grid` (a DataFrame, one column per
+    parameter), the parameters it lacks taken from `arguments`; every value
+    checked as a single run checks it, a failure naming the row."""
+    if not isinstance(grid, pd.DataFrame):
+        raise TypeError(f"grid must be a DataFrame of parameter sets, not {type(grid).__name__}")
+    names = [p["name"] for p in desc["init"]["params"]]
+    unknown = [c for c in grid.columns if c not in names]
+    if unknown:
+        raise ValueError(f"grid columns {unknown} are no parameters of {desc['name']} ({', '.join(names)})")
+    if not grid.index.is_unique:
+        raise ValueError(f"the grid's index holds {grid.index[grid.index.duplicated()][0]!r} twice: "
+                         "each row's label names its set")
+    sets = []
+    for label, row in zip(grid.index, grid.to_dict("records")):
+        try:
+            sets.append(_values.init_values(desc, {**arguments, **row}))
+        except (TypeError, ValueError) as e:
+            raise type(e)(f"grid row {label!r}: {e}") from None
+    return sets
 
 
 def run(desc, prices, arguments):
     """The run of `desc` over the prices: one set of parameters, or a grid."""
     given = {p: arguments[p] for p in PRICES}
     invalid = arguments["invalid"]
-    if invalid not in _INVALID:
-        raise ValueError(f"invalid={invalid!r}: one of {', '.join(map(repr, _INVALID))}")
     keep = arguments["keep"]
     keep = [keep] if isinstance(keep, str) else list(keep or ())
     forming = _forming(arguments["forming"])
     multipliers = multiplier_texts(arguments.get("multipliers", ()))
     grid = arguments["grid"]
-    names = [p["name"] for p in desc["init"]["params"]]
     if grid is not None:
-        if not isinstance(grid, pd.DataFrame):
-            raise TypeError(f"grid must be a DataFrame of parameter sets, not {type(grid).__name__}")
-        unknown = [c for c in grid.columns if c not in names]
-        if unknown:
-            raise ValueError(f"grid columns {unknown} are no parameters of {desc['name']} ({', '.join(names)})")
-        sets = [_values.init_values(desc, {**arguments, **row}) for row in grid.to_dict("records")]
+        sets = parameter_sets(desc, grid, arguments)
     else:
         sets = [_values.init_values(desc, arguments)]
 
@@ -395,8 +483,7 @@ def make_function(desc):
     arrays = [inspect.Parameter(p, K, default=None, annotation=Optional[ArrayLike]) for p in PRICES]
     extra = [inspect.Parameter("forming", K, default=1, annotation=int)]
     if takes_multipliers:
-        defaults = tuple(m.strip() for m in desc["defaultMultipliers"].split(",") if m.strip())
-        extra.append(inspect.Parameter("multipliers", K, default=defaults, annotation=Sequence[Union[float, str]]))
+        extra.append(inspect.Parameter("multipliers", K, default=default_multipliers(desc), annotation=Sequence[Union[float, str]]))
     extra += [inspect.Parameter("raw", K, default=False, annotation=bool),
               inspect.Parameter("keep", K, default=(), annotation=Union[str, Sequence[str]]),
               inspect.Parameter("invalid", K, default="stop", annotation=str),

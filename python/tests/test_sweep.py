@@ -6,6 +6,7 @@ import os
 import signal
 import subprocess
 import sys
+import warnings
 
 import dask
 import numpy as np
@@ -50,13 +51,15 @@ def full_sets(name, texts):
                          for text in texts])
 
 
-def expected_sweep(bars, library, grid):
-    """Each (symbol, set) run on its own through the batch function."""
+def expected_sweep(bars, library, grid, **options):
+    """Each (symbol, set) run on its own through the batch function, with
+    the date and time columns."""
+    passed = [c for c in bars.columns if c.lower() in ("date", "time")]
     frames = []
     for symbol in pd.unique(bars["symbol"]):
         series = bars[bars["symbol"] == symbol]
         for label, row in zip(grid.index, grid.to_dict("records")):
-            frame = getattr(suite, library)(series, **row).reset_index(drop=True)
+            frame = getattr(suite, library)(series, keep=passed, **row, **options).reset_index(drop=True)
             frames.append(frame.assign(symbol=symbol, set=label))
     frame = pd.concat(frames, ignore_index=True)
     return frame[["symbol", "set"] + [c for c in frame.columns if c not in ("symbol", "set")]]
@@ -94,16 +97,20 @@ def test_built_in_summaries_reduce_each_run(bars):
     full = suite.sweep(bars, "zorvi", grid)
     runs = full.groupby(["symbol", "set"], sort=False)
 
+    # The last rows alone may hold no gap where the whole runs hold one: an
+    # integer column is then plain int32 (as the batch function gives it).
     last = suite.sweep(bars, "zorvi", grid, summary="last")
-    pd.testing.assert_frame_equal(last, runs.tail(1).reset_index(drop=True), check_exact=True)
+    pd.testing.assert_frame_equal(last.astype(object), runs.tail(1).reset_index(drop=True).astype(object),
+                                  check_exact=True)
 
     signals = suite.sweep(bars, "zorvi", grid, summary="signals")
-    assert signals["Zorvi_CALC"].tolist() == runs["Zorvi_CALC"].agg(lambda c: (c != -1).sum()).tolist()
-    assert signals["Zorvi_HPeak"].tolist() == runs["Zorvi_HPeak"].agg(lambda c: (c != 0).sum()).tolist()
-    assert "Zorvi_PPeak" not in signals  # a float32 getter counts nothing
+    assert signals["calc"].tolist() == runs["calc"].agg(lambda c: (c != -1).sum()).tolist()
+    for reading in ("HPeak", "PeakOut"):
+        assert signals[reading].tolist() == runs[reading].agg(lambda c: (c.fillna(0) != 0).sum()).tolist()
+    assert "PPeak" not in signals and "bar" not in signals  # float32 readings and bar numbers count nothing
 
-    peak = suite.sweep(bars, "zorvi", grid, summary=lambda run: {"peak": run["Zorvi_KXZorvival"].max()})
-    assert peak["peak"].tolist() == runs["Zorvi_KXZorvival"].max().tolist()
+    peak = suite.sweep(bars, "zorvi", grid, summary=lambda run: {"peak": run["KXZorvival"].max()})
+    assert peak["peak"].tolist() == runs["KXZorvival"].max().tolist()
 
 
 def refuses():
@@ -118,10 +125,10 @@ def refuses():
      ["'second'", "swingBars", "int32"]),
     ("gavri", pd.DataFrame({"swingBars": [3, 2.5]}, index=["first", "second"]), TypeError,
      ["'first'", "swingBars", "integer"]),
-    ("zorvi", pd.DataFrame({"minPeakDepth": [0.0, 1e39]}, index=["first", "second"]), ValueError,
-     ["'second'", "minPeakDepth", "float32"]),
-    ("zorvi", pd.DataFrame({"peakOutFloor": [20.0, np.nan]}, index=["first", "second"]), ValueError,
-     ["'second'", "peakOutFloor", "empty"]),
+    ("zorvi", pd.DataFrame({"minPeakDepth": [0.0, "0.5"]}, index=["first", "second"]), TypeError,
+     ["'second'", "minPeakDepth", "number"]),
+    ("zorvi", pd.DataFrame({"swingBars": [2, None]}, index=["first", "second"], dtype=object), TypeError,
+     ["'second'", "swingBars", "integer"]),
     ("gavri", pd.DataFrame({"swingbars": [3]}), ValueError, ["'swingbars'", "swingBars"]),
     ("gavri", pd.DataFrame({"swingBars": [3, 4]}, index=["a", "a"]), ValueError, ["'a'", "twice"]),
     ("gavri", pd.DataFrame({"swingBars": []}), ValueError, ["no rows"]),
@@ -132,6 +139,12 @@ def test_a_bad_grid_fails_before_any_run_naming_row_and_parameter(bars, library,
         suite.sweep(bars, library, grid, summary=refuses())
     for word in words:
         assert word in str(raised.value)
+
+
+def row_of(bars, symbol, k):
+    """The label of the symbol's row k (its rows lie among the others')."""
+    return bars.index[bars["symbol"] == symbol][k]
+
 
 
 @pytest.mark.parametrize("change, words", [
@@ -145,6 +158,39 @@ def test_bars_without_symbols_or_prices_fail_before_any_run(bars, change, words)
         suite.sweep(change(bars), "gavri", pd.DataFrame({"swingBars": [3]}), summary=refuses())
     for word in words:
         assert word in str(raised.value)
+
+
+@pytest.mark.parametrize("moved, named, how", [
+    ({("ccc", 9): ("ccc", 8)}, ("ccc", 9), "repeats the time of"),
+    ({("ccc", 9): "1990-01-02"}, ("ccc", 9), "is before"),
+    # Two symbols misordered: the first in the symbols' order is named.
+    ({("ccc", 9): "1990-01-02", ("aaa", 700): "1990-01-02"}, ("aaa", 700), "is before"),
+])
+def test_a_symbol_out_of_time_order_fails_before_any_run_naming_its_row(bars, moved, named, how):
+    """Each symbol's rows run oldest first, one per date, among the other
+    symbols' rows (as the batch functions take a table by symbol)."""
+    misordered = bars.copy()
+    for (symbol, k), date in moved.items():
+        misordered.loc[row_of(bars, symbol, k), "date"] = date if isinstance(date, str) else \
+            bars.loc[row_of(bars, *date), "date"]
+    with pytest.raises(ValueError) as raised:
+        suite.sweep(misordered, "gavri", pd.DataFrame({"swingBars": [3]}), summary=refuses())
+    message = str(raised.value)
+    assert f"({row_of(bars, *named)!r}): " in message and how in message and "oldest first" in message
+
+
+def test_unsound_bars_are_left_out_or_fed_as_the_batch_functions_do(bars):
+    unsound = bars.assign(low=bars["low"].where(bars.index != row_of(bars, "ccc", 30), bars["high"] * 2))
+    grid = pd.DataFrame({"swingBars": [2, 3]})
+    rows = {}
+    for invalid in ("skip", "feed"):
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")  # the bar left out, named
+            got = suite.sweep(unsound, "gavri", grid, invalid=invalid)
+            want = expected_sweep(unsound, "gavri", grid, invalid=invalid)
+        pd.testing.assert_frame_equal(got, want, check_exact=True)
+        rows[invalid] = len(got)
+    assert rows == {"skip": 2 * len(bars) - 2, "feed": 2 * len(bars)}
 
 
 def test_tasks_carry_every_run_once_in_tasks_of_at_least_the_minimum():
@@ -168,8 +214,9 @@ def small_tasks(monkeypatch):
 
 def test_a_cluster_sweep_equals_the_serial_one_cell_for_cell(bars, client, small_tasks):
     grid = full_sets("dunra", ["", "", description("dunra")["alternativeParams"]]).assign(rangeLength=[5, 20, 40])
-    serial = suite.sweep(bars, "dunra", grid)
+    serial = suite.sweep(bars, "dunra", grid, threads=1)
     assert len(_sweep.plan([900, 1300, 400], 3, 2)) > 2
+    pd.testing.assert_frame_equal(suite.sweep(bars, "dunra", grid, threads=3), serial, check_exact=True)
     pd.testing.assert_frame_equal(suite.sweep(bars, "dunra", grid, client=client), serial, check_exact=True)
 
 
@@ -203,19 +250,25 @@ def test_a_worker_killed_in_the_middle_of_a_sweep_loses_no_run(bars, client, sma
     assert set(client.nthreads()) != workers  # the killed worker was replaced
 
 
-def test_workers_take_the_library_folder_from_their_environment(bars, client, tmp_path):
+def test_workers_take_the_library_folder_from_their_environment(bars, client, monkeypatch, capsys, tmp_path):
+    """Workers without the libraries fail a sweep before any run; a sweep
+    of one task does not need them: it runs in the calling process."""
     def point_at(folder):
         if folder is None:
             os.environ.pop(suite.FOLDER_VARIABLE, None)
         else:
             os.environ[suite.FOLDER_VARIABLE] = folder
+    grid = pd.DataFrame({"rangeLength": [5, 9]})
     client.run(point_at, str(tmp_path))
     try:
+        one_task = suite.sweep(bars, "fenco", grid, client=client)
+        assert "run in this process" in capsys.readouterr().err
+        monkeypatch.setattr(_sweep, "MIN_TASK", 1000)
         with pytest.raises(suite.LibraryNotFoundError, match=suite.FOLDER_VARIABLE):
-            suite.sweep(bars, "fenco", pd.DataFrame({"rangeLength": [5]}), client=client, summary=refuses())
+            suite.sweep(bars, "fenco", grid, client=client, summary=refuses())
     finally:
         client.run(point_at, None)
-    assert len(suite.sweep(bars, "fenco", pd.DataFrame({"rangeLength": [5]}), client=client)) == len(bars)
+    pd.testing.assert_frame_equal(suite.sweep(bars, "fenco", grid, client=client), one_task, check_exact=True)
 
 
 def test_the_example_sweeps_on_a_running_scheduler(client, tmp_path):
@@ -224,5 +277,14 @@ def test_the_example_sweeps_on_a_running_scheduler(client, tmp_path):
                            client.scheduler.address, "--out", str(out), str(SAMPLE)],
                           check=True, capture_output=True, text=True)
     table = pd.read_csv(out)
-    assert len(table) == 20 and {"symbol", "set", "Gavri_PeakCode", "swingBars"} <= set(table.columns)
+    assert len(table) == 20 and {"symbol", "set", "PeakCode", "swingBars"} <= set(table.columns)
     assert "most swing events" in done.stdout
+
+
+def test_the_batch_functions_refuse_by_the_same_rules(bars):
+    """The checks the sweep shares with the batch functions, seen from those:
+    a row without a symbol under by="symbol", a grid cell out of range."""
+    with pytest.raises(ValueError, match=r"row 5 \(105\): no symbol"):
+        suite.gavri(bars.assign(symbol=bars["symbol"].where(bars.index != 105)), by="symbol")
+    with pytest.raises(ValueError, match=r"grid row 'b': swingBars = 2147483648 is outside int32"):
+        suite.gavri(bars[bars["symbol"] == "aaa"], grid=pd.DataFrame({"swingBars": [3, 2 ** 31]}, index=["a", "b"]))
