@@ -78,10 +78,9 @@ def _signals(desc, columns, values):
     for name in _signal_names(desc, columns):
         v = table[name]
         empty = desc["calc"]["nothingComputed"] if name == "calc" else 0
-        if isinstance(v, pd.arrays.IntegerArray):
-            some = (v._data != empty) & ~v._mask
-        else:
-            some = v != empty
+        if isinstance(v, pd.api.extensions.ExtensionArray):  # integers or flags with gaps
+            v = v.to_numpy(dtype=np.int64, na_value=empty)
+        some = v != empty
         counts.append(np.array([np.count_nonzero(some)], dtype=np.int64))
     return counts
 

@@ -106,7 +106,7 @@ def test_built_in_summaries_reduce_each_run(bars):
     signals = suite.sweep(bars, "zorvi", grid, summary="signals")
     assert signals["calc"].tolist() == runs["calc"].agg(lambda c: (c != -1).sum()).tolist()
     for reading in ("HPeak", "PeakOut"):
-        assert signals[reading].tolist() == runs[reading].agg(lambda c: (c.fillna(0) != 0).sum()).tolist()
+        assert signals[reading].tolist() == runs[reading].agg(lambda c: (c.astype("Int64").fillna(0) != 0).sum()).tolist()
     assert "PPeak" not in signals and "bar" not in signals  # float32 readings and bar numbers count nothing
 
     peak = suite.sweep(bars, "zorvi", grid, summary=lambda run: {"peak": run["KXZorvival"].max()})
