@@ -1,6 +1,7 @@
 """Checking and converting what a caller passes, before any native call."""
 
 import inspect
+import math
 import numbers
 
 INT32_MIN = -2 ** 31
@@ -37,6 +38,16 @@ def real(value, what):
     return float(value)
 
 
+def single(value, what):
+    """A float32 parameter: a number within single precision, or NaN or an
+    infinity given as such (hostsim takes the same); a finite number that
+    would round to an infinity raises ValueError."""
+    value = real(value, what)
+    if math.isfinite(value) and not -FLOAT32_OVERFLOW < value < FLOAT32_OVERFLOW:
+        raise ValueError(f"{what} = {value} is beyond single precision (-3.4e38 to 3.4e38); nan and inf are taken as such")
+    return value
+
+
 def price(value, what, finite):
     """A price as a float; with `finite`, NaN, infinities and values that
     overflow float32 raise ValueError."""
@@ -46,7 +57,7 @@ def price(value, what, finite):
     return value
 
 
-_CONVERT = {"int32": integer, "bool": flag, "float32": real, "float64": real}
+_CONVERT = {"int32": integer, "bool": flag, "float32": single, "float64": real}
 _ANNOTATION = {"int32": int, "bool": bool, "float32": float, "float64": float}
 
 

@@ -29,6 +29,7 @@ CREATIONS = [
     (lambda: suite.Gavri(3, 1, 4), TypeError, "too many"),
     (lambda: suite.Zorvi(oscillatorScale="10"), TypeError, "oscillatorScale must be a number"),
     (lambda: suite.Zorvi(minPeakHistogram=[0.0]), TypeError, "minPeakHistogram must be a number"),
+    (lambda: suite.Zorvi(minPeakDepth=1e39), ValueError, "minPeakDepth = 1e\\+39 is beyond single precision"),
 ]
 
 

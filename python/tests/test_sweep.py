@@ -127,6 +127,8 @@ def refuses():
      ["'first'", "swingBars", "integer"]),
     ("zorvi", pd.DataFrame({"minPeakDepth": [0.0, "0.5"]}, index=["first", "second"]), TypeError,
      ["'second'", "minPeakDepth", "number"]),
+    ("zorvi", pd.DataFrame({"minPeakDepth": [0.0, 1e39]}, index=["first", "second"]), ValueError,
+     ["'second'", "minPeakDepth", "single precision"]),
     ("zorvi", pd.DataFrame({"swingBars": [2, None]}, index=["first", "second"], dtype=object), TypeError,
      ["'second'", "swingBars", "integer"]),
     ("gavri", pd.DataFrame({"swingbars": [3]}), ValueError, ["'swingbars'", "swingBars"]),
