@@ -138,10 +138,10 @@ def check_archive(path, folder, libraries, all_libraries, args):
 def archives(args):
     faults = []
     targets = {}
-    for spec in args.targets:
-        target, _, libs = spec.partition("=")
+    for entry in args.targets:
+        target, _, libs = entry.partition("=")
         if target not in MACHINES or not libs:
-            sys.exit(f"check_release.py: bad target '{spec}' (TARGET=LIB,LIB... with TARGET one of {', '.join(MACHINES)})")
+            sys.exit(f"check_release.py: bad target '{entry}' (TARGET=LIB,LIB... with TARGET one of {', '.join(MACHINES)})")
         targets[target] = libs.split(",")
     all_libraries = sorted({lib for libs in targets.values() for lib in libs})
     zips = {}
