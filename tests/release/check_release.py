@@ -4,7 +4,7 @@
   check_release.py archives --dist DIR --version V --source DIR TARGET=LIB,LIB... ...
       For each target (x86-64, x86): dist/indicator-suite-V-windows-TARGET.zip
       holds one folder of its name with exactly the DLLs of those libraries,
-      hostsim.exe, EXPORTS.txt, README.txt, SHA256SUMS (and LICENSE when the
+      hostsim.exe, EXPORTS.txt, README.txt, THIRD-PARTY-LICENSES.txt, SHA256SUMS (and LICENSE when the
       source has one); every DLL and hostsim.exe passes the checks of `pe`;
       SHA256SUMS lists every other file with its sum; EXPORTS.txt declares
       every export of each library's exports.txt and names no library the
@@ -100,7 +100,7 @@ def check_archive(path, folder, libraries, all_libraries, args):
         for n in names:
             if not n.startswith(folder + "/") or "/" in n[len(folder) + 1:]:
                 faults.append(f"{path}: {n} lies outside the folder {folder}/")
-        expected = {f"{lib}.dll" for lib in libraries} | {"hostsim.exe", "EXPORTS.txt", "README.txt", "SHA256SUMS"}
+        expected = {f"{lib}.dll" for lib in libraries} | {"hostsim.exe", "EXPORTS.txt", "README.txt", "THIRD-PARTY-LICENSES.txt", "SHA256SUMS"}
         if os.path.exists(os.path.join(args.source, "LICENSE")):
             expected.add("LICENSE")
         for missing in sorted(expected - files.keys()):
