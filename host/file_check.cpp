@@ -59,8 +59,11 @@ bool checkFile(PriceReader& reader, std::ostream& out) {
         lastLine = reader.line();
     }
 
+    std::size_t total = 0;
+    for (int k = 0; k < FileProblem::Kinds; ++k) total += reader.problemCount(static_cast<FileProblem::Kind>(k));
     out << reader.source() << ": " << bars << " bar" << (bars == 1 ? "" : "s");
     if (bars > 0) out << " (lines " << firstLine << " to " << lastLine << ")";
+    if (total > 0) out << " and " << total << " row" << (total == 1 ? "" : "s") << " with the problems below";
     out << "\n";
     std::string columns;
     for (const std::string& n : reader.passThroughNames()) columns += (columns.empty() ? "" : ", ") + n;
@@ -89,8 +92,6 @@ bool checkFile(PriceReader& reader, std::ostream& out) {
     static const char* const kinds[FileProblem::Kinds] = {
         "rows that cannot be read", "bars with prices a library must not be given", "bars out of time order",
         "repeated times", "rows of another symbol"};
-    std::size_t total = 0;
-    for (int k = 0; k < FileProblem::Kinds; ++k) total += reader.problemCount(static_cast<FileProblem::Kind>(k));
     if (total == 0) {
         out << "problems: none\n";
         if (bars == 0) throw HostError(reader.source() + ": no bars after the header row");

@@ -384,7 +384,7 @@ TEST(FileCheck, SaysWhatTheFileHoldsAndEveryProblem) {
     std::ostringstream out;
     EXPECT_FALSE(host::checkFile(reader, out));
     EXPECT_EQ(out.str(),
-              "p.csv: 4 bars (lines 2 to 9)\n"
+              "p.csv: 4 bars (lines 2 to 9) and 4 rows with the problems below\n"
               "passed through: Date\n"
               "first: 2020-01-01\n"
               "last:  2020-01-22\n"
