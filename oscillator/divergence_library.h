@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "frame/bar_series.h"
+#include "frame/room.h"
 #include "oscillator/bridging.h"
 #include "oscillator/calc_protocol.h"
 #include "oscillator/divergence.h"
@@ -78,8 +79,8 @@ public:
     // recomputes the forming bar's value only and returns 1; anything else
     // computes nothing and returns -1.
     std::int32_t calc(std::int32_t bar) {
-        return provisionalCalc(
-            bar, lastCalcBar_, [this](std::int32_t n) { return computeBar(n); },
+        return runCalc(
+            kDivergenceCalc, bar, lastCalcBar_, [this](std::int32_t n) { return computeBar(n); },
             [this](std::int32_t forming) { return computeForming(forming); });
     }
 
@@ -100,15 +101,28 @@ private:
     // The first stage that runs the peak test.
     static constexpr std::int32_t kFirstPeakTest = 69;
 
-    // The forming bar: only its value is published; false when a record it
-    // needs is missing.
-    bool computeForming(std::int32_t bar) {
+    // The forming bar: only its value is published, and the run returns 1;
+    // nothing when a record it needs is missing.
+    std::optional<std::int32_t> computeForming(std::int32_t bar) {
         const auto step = oscillatorStep<kMode>(series_, oscillator_, StepPositions::aligned(bar), &strengths_);
-        if (!step) return false;
+        if (!step) return std::nullopt;
         Rules::publishValue(results(), *step);
         this->deleteLastTL = false;
         this->newbar = 0.0f;
-        return true;
+        return 1;
+    }
+
+    // The full computation of a stage changes the instance in many steps,
+    // and out of memory half-way would leave it part computed. So before it
+    // changes anything it makes every allocation it can need: room in the
+    // mark index for every record, room for the one pivot a stage may
+    // record, and the significance test's buffer. A failure there leaves the
+    // instance as it was.
+    void makeRoomForStage(std::int32_t n) {
+        state_.marks.cover(series_);
+        frame::roomFor(state_.highPivots, 1);
+        frame::roomFor(state_.lowPivots, 1);
+        peaks_.makeRoom(series_, n);
     }
 
     // The full computation of stage n (the bar at position n - 1): 1 for a
@@ -124,7 +138,7 @@ private:
         if (!step) return std::nullopt;
         const float h = Rules::peakValue(*step);
         const float a = Rules::absolute(*step);
-        makeRoomForStage(series_, state_, peaks_, n);
+        makeRoomForStage(n);
 
         Results& out = results();
         Rules::clearPeakOut(out);

@@ -1,8 +1,10 @@
 #include "talvo/talvo.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "frame/room.h"
+#include "oscillator/calc_protocol.h"
 #include "oscillator/oscillator_step.h"
 #include "talvo/stretched_permission.h"
 
@@ -11,20 +13,24 @@ namespace talvo {
 Talvo::Talvo(std::int32_t id, const TalvoParams& params)
     : id(id), params(params), swing(kSwingOptions, params.swingBars, params.useInsideBars, series) {}
 
+namespace {
+
+// New bars and provisional bars from 3; a bar below the latest CALC's is
+// computed provisionally.
+constexpr oscillator::CalcProtocol kTalvoCalc{3, 3, true};
+
+}  // namespace
+
 std::int32_t Talvo::calc(std::int32_t b) {
-    if (b < 1) return -1;  // no bar number below 1: nothing changes
-    std::int32_t result = -1;
-    if (b >= 3 && b > lastCalcBar) {
-        result = compute(static_cast<std::int64_t>(b) - 1, true);
-        if (result < 0) return -1;
-        Newbar = true;
-    } else if (b >= 3) {
-        result = compute(b, false);
-        if (result < 0) return -1;
-        Newbar = false;
-    }
-    lastCalcBar = b;
-    return result;
+    const auto run = [this](std::int64_t n, bool final) -> std::optional<std::int32_t> {
+        const std::int32_t result = compute(n, final);
+        if (result < 0) return std::nullopt;
+        Newbar = final;
+        return result;
+    };
+    return oscillator::runCalc(
+        kTalvoCalc, b, lastCalcBar, [&](std::int32_t completed) { return run(completed, true); },
+        [&](std::int32_t forming) { return run(forming, false); });
 }
 
 std::int32_t Talvo::classify(std::int64_t position) const {
