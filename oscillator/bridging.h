@@ -60,7 +60,7 @@ bool earlierPivotsHold(const frame::BarSeries<Record>& series, const std::vector
                        double bridgePivotCount, Beyond beyond) {
     if (x < 0 || bridgePivotCount <= 0.0 || static_cast<double>(x) <= bridgePivotCount) return false;
     for (std::int64_t i = x; i >= std::max<std::int64_t>(x - 4, 0); --i) {
-        const Record* r = series.at(std::int64_t{list[static_cast<std::size_t>(i)].pivotBar} - 1);
+        const Record* r = series.at(frame::positionOf(list[static_cast<std::size_t>(i)].pivotBar));
         if (r == nullptr || beyond(*r)) return false;
     }
     return true;

@@ -37,8 +37,7 @@ Divergence findDivergence(frame::BarSeries<Record>& series, DivergenceState& sta
 template <class Record>
 bool replaceTrendLine(const frame::BarSeries<Record>& series, DivergenceState& state, const Divergence& d,
                       std::int32_t n) {
-    const Record* cur = series.at(std::int64_t{n} - 1);
-    const bool aligned = cur != nullptr && cur->bar == n;
+    const bool aligned = series.alignedAt(n);
     bool deleteLast = false;
     if (d.posD) {
         if ((d.earlierPivot == state.lastDivStartBar || d.earlierPivot < state.lastPosDEndBar) && aligned) deleteLast = true;

@@ -141,8 +141,7 @@ Divergence confirmDivergence(const frame::BarSeries<Record>& series, DivergenceS
     result.setup = s;
     if (s != 1 && s != -1) return result;
     const std::int64_t T = settings.alignBars;
-    const Record* cur = series.at(std::int64_t{n} - 1);
-    const bool aligned = cur != nullptr && cur->bar == n;
+    const bool aligned = series.alignedAt(n);
     if (std::int64_t{n} - state.lastConfirmPos < T && aligned) return result;  // too soon after the last one
     const std::int64_t m = T > 2 ? T : 2;
     if (m >= settings.confirmLookback) return result;
@@ -155,7 +154,7 @@ Divergence confirmDivergence(const frame::BarSeries<Record>& series, DivergenceS
                                            h,
                                            settings.trendLineTolerance / 100.0f,
                                            settings.trendLineTolerance * 10.0f / 100.0f};
-    const std::int64_t nearest = std::min<std::int64_t>(std::int64_t{w} - m - 1, static_cast<std::int64_t>(series.size()) - 1);
+    const std::int64_t nearest = std::min<std::int64_t>(std::int64_t{w} - m - 1, series.lastPosition());
     const std::int64_t farthest = std::max<std::int64_t>(std::int64_t{w} - settings.confirmLookback, 0);
     const PositionSet& setups = s == 1 ? state.marks.highSetup : state.marks.lowSetup;
     const std::int64_t extreme = s == 1 ? state.swingHighBar : state.swingLowBar;
@@ -184,7 +183,7 @@ Divergence confirmDivergence(const frame::BarSeries<Record>& series, DivergenceS
         state.lastConfirmPos = n - 1;
         const std::int64_t confirmed = std::max(extreme, peak);
         state.divConfirmBar =
-            static_cast<std::int32_t>(confirmed == static_cast<std::int64_t>(series.size()) ? confirmed - 1 : confirmed);
+            static_cast<std::int32_t>(confirmed == series.lastPosition() + 1 ? confirmed - 1 : confirmed);
         break;
     }
     return result;

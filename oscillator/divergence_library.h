@@ -130,6 +130,7 @@ private:
     // missing, and then nothing has changed.
     std::optional<std::int32_t> computeBar(std::int32_t n) {
         const std::int64_t position = frame::positionOf(n);
+        const auto enginePosition = static_cast<std::int32_t>(position);  // the engines count in 32 bits
         const Record* computed = series_.at(position);
         if (computed == nullptr) return std::nullopt;
         const bool aligned = computed->bar == n;
@@ -150,7 +151,7 @@ private:
         }
 
         if (n <= lastWarmUpStage()) {
-            const EventFlags flagsA = EventFlags::of(swingA_.compute(static_cast<std::int32_t>(position)));
+            const EventFlags flagsA = EventFlags::of(swingA_.compute(enginePosition));
             if (Rules::kWarmUpClearsMarks) clearMarks(series_, state_, flagsA.replaced, flagsA.eventHigh, at.w);
             storeRecord(series_, state_, position, *step, 0, flagsA, EventFlags{});
             return -1;
@@ -158,10 +159,10 @@ private:
 
         std::int32_t direction = 0;
         if (n >= kFirstPeakTest) direction = peaks_.template run<kMode>(series_, a, at.p1, n, state_);
-        const EventFlags flagsA = EventFlags::of(swingA_.compute(static_cast<std::int32_t>(position)));
+        const EventFlags flagsA = EventFlags::of(swingA_.compute(enginePosition));
         const FixedSwings fixed = trackSwings(series_, state_, flagsA, n, tracking_);
         clearMarks(series_, state_, flagsA.replaced, flagsA.eventHigh, at.w);
-        const EventFlags flagsB = EventFlags::of(swingB_.compute(static_cast<std::int32_t>(position)));
+        const EventFlags flagsB = EventFlags::of(swingB_.compute(enginePosition));
         recordPivot(state_, flagsB, swingB_.event().startBar, n);
         const Divergence d = findDivergence(series_, state_, divergence_, fixed, direction, h, n, at.w);
         out.deleteLastTL = replaceTrendLine(series_, state_, d, n);

@@ -92,7 +92,7 @@ std::int32_t pruneSetups(frame::BarSeries<Record>& series, DivergenceState& stat
     std::int32_t s = side.s0;
     const std::int64_t start = (fromPeak ? P : std::int64_t{state.*side.extreme}) - T;
     if (start < 0) return s;
-    const std::int64_t end = std::min<std::int64_t>(std::int64_t{n} - 1, static_cast<std::int64_t>(series.size()));
+    const std::int64_t end = std::min(frame::positionOf(n), series.lastPosition() + 1);
     // The setup code of the record at position P (the peak's bar number taken
     // as a position), as it stands when read: a cancel may have cleared it.
     const auto peakPositionCode = [&] {

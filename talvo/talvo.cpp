@@ -22,7 +22,7 @@ constexpr oscillator::CalcProtocol kTalvoCalc{3, 3, true};
 }  // namespace
 
 std::int32_t Talvo::calc(std::int32_t b) {
-    const auto run = [this](std::int64_t n, bool final) -> std::optional<std::int32_t> {
+    const auto run = [this](std::int32_t n, bool final) -> std::optional<std::int32_t> {
         const std::int32_t result = compute(n, final);
         if (result < 0) return std::nullopt;
         Newbar = final;
@@ -57,7 +57,7 @@ void Talvo::runOscillator(std::int64_t position) {
     // before it, whether or not the series was fed in order. Every position
     // the step reads lies before the bar, so its records exist; were one
     // missing, the bar would read as one whose stages have not run.
-    const auto n = static_cast<std::int32_t>(position + 1);
+    const std::int32_t n = frame::barNumberOf(position);
     const auto result = oscillator::oscillatorStep<oscillator::OscillatorMode::Histogram>(
         series, oscillator::kTalvoOscillator, oscillator::StepPositions::aligned(n), &strengths);
     oscillator::storeResult(series[static_cast<std::size_t>(position)], result.value_or(oscillator::OscillatorResult{}));
@@ -75,12 +75,13 @@ void Talvo::makeRoom() {
     lookback.makeRoom(series, std::int64_t{params.stride} * params.strideCount);
 }
 
-std::int32_t Talvo::compute(std::int64_t n, bool final) {
-    // Record n is the one computed (A). In a series fed in order it carries
-    // bar number n, and the previous record P is the one before it; when a bar
-    // number was skipped or repeated, the current position is one earlier and
-    // P the record before that. Without A or P nothing is computed.
-    const std::int64_t position = n - 1;
+std::int32_t Talvo::compute(std::int32_t n, bool final) {
+    // The record bar number n addresses is the one computed (A). In a series
+    // fed in order it carries bar number n, and the previous record P is the
+    // one before it; when a bar number was skipped or repeated, the current
+    // position is one earlier and P the record before that. Without A or P
+    // nothing is computed.
+    const std::int64_t position = frame::positionOf(n);
     TalvoBar* const a = series.at(position);
     if (a == nullptr) return -1;
     const bool aligned = a->bar == n;

@@ -96,8 +96,8 @@ public:
     const TalvoParams params;
 
 private:
-    // The bar computation for record n, final or provisional.
-    std::int32_t compute(std::int64_t n, bool final);
+    // The bar computation for bar number n, final or provisional.
+    std::int32_t compute(std::int32_t n, bool final);
 
     // Makes every allocation a bar computation can need, before it changes
     // anything: out of memory half-way would leave the instance part
