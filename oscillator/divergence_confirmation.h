@@ -126,13 +126,9 @@ struct TrendLines {
 // lastConfirmPos and divConfirmBar.
 //
 // Candidates are the records of the side's setup set between those
-// distances, nearest first, which is the order of the bar-by-bar walk; the
-// walk's other records are skipped unread. A candidate whose pivot pair
-// (extreme and peak copies) is that of the candidate examined just before it
-// draws the same two lines against the same bars and fails the same way, so
-// it is not examined again. Each examination costs the spans of its two
-// lines; no index shortens those, since every bar in between is compared with
-// the line at its own distance.
+// distances, nearest first, and one with the pivot pair of the candidate
+// examined just before it is not examined again (why that is the bar-by-bar
+// walk's result: oscillator/README.md, "Confirmation").
 template <class Record>
 Divergence confirmDivergence(const frame::BarSeries<Record>& series, DivergenceState& state,
                              const DivergenceSettings<Record>& settings, std::int32_t s, float h, std::int32_t n,

@@ -64,20 +64,10 @@ void cancelFrom(frame::BarSeries<Record>& series, DivergenceState& state, const 
 // setups (divCode back to 0) and move swingHighBar or swingLowBar back to an
 // older, more extreme swing, which every later step sees.
 //
-// The scan runs from the extreme (codes 2, -2) or the peak (codes 3, -3)
-// minus T up to the bar before the computed one, position by position (each
-// one reads its own copies, and a window around the peak at codes 3 and -3
-// is no property a record can be indexed by); the cancels visit only setup
-// records. What bounds the scan is the setup rule that let it start: the
-// extreme and the peak lie within T of each other, and one of them is fresh -
-// the peak found in this run (rules 1 and 3, so the scan covers at most
-// 2T + 1 bars), or the extreme fixed in this run: the bar before, the
-// computed bar, or the nearest earlier bar carrying an event. Only that last
-// one can be old, and only when the first engine reported no swing between
-// it and now; as the engine reports a withdrawal only together with a swing,
-// the bar of the previous event always keeps its flag until the next event
-// is fixed, so each eventless stretch is scanned once (plus T), by the first
-// event after it.
+// The scan runs position by position from the extreme (codes 2, -2) or the
+// peak (codes 3, -3) minus T up to the bar before the computed one, and the
+// cancels visit only setup records (why the scan stays bounded:
+// oscillator/README.md, "Pruning").
 template <class Record>
 std::int32_t pruneSetups(frame::BarSeries<Record>& series, DivergenceState& state,
                          const DivergenceSettings<Record>& settings, std::int32_t code, float h, std::int32_t n) {

@@ -22,10 +22,9 @@ namespace oscillator {
 
 namespace detail {
 
-// The look-back lengths of the strengths: from strengthMinLength to the
-// smaller of strengthMaxLength and w. A length below 0 has no float square
-// root and so never yields a strength; starting at 0 at the lowest skips
-// those lengths (and their reads past w) without changing any result.
+// The look-back lengths of the strengths: from strengthMinLength, but not
+// below 0 (a negative length never yields a strength), to the smaller of
+// strengthMaxLength and w.
 struct LengthRange {
     std::int64_t first;
     std::int64_t last;  // empty when first > last
@@ -99,15 +98,8 @@ Moves plainMoves(const LengthRange& lengths, float high, float low, Stored&& sto
 }
 
 // The largest of the values of a set of lengths, each value taken exactly or
-// shown unable to raise the maximum. The result is the maximum whatever
-// order the lengths are looked at in, so the length with the largest bound
-// goes first and the logarithm (the cost) is taken only where a length can
-// still raise the maximum. ln(x) <= x - 1 for every x > 0, so (x - 1) /
-// sqrt(L) bounds a length's value from above; the float32 roundings of the
-// logarithm and the division add less than 2^-22 of it, which the margin of
-// 2^-16 covers many times over: a length with (x - 1) * margin <= best *
-// sqrt(L) cannot change the maximum. Length 0 (a division by a zero root) is
-// always taken exactly.
+// shown by the bound (x - 1) / sqrt(L) unable to raise the maximum (why the
+// bound and its margin hold: oscillator/README.md, "Strength search").
 class MaximumMove {
 public:
     // The length's value, ln(quotient) / root, taken into `best` unless the
@@ -166,18 +158,10 @@ private:
     float best_ = 0.0f;
 };
 
-// The strengths, with the logarithm taken only where it can matter.
-//
-// A length is passed over when a shorter one has a low at least as low (for
-// the upward move) or a high at least as high (downward): with positive
-// prices its quotient is then at least as large, and the float32 quotient,
-// the correctly rounded logarithm and the division by the smaller or equal
-// root are each monotone, so the shorter length's value is at least as large
-// (or the longer one's is not above 0.0 and cannot count). What remains are
-// the lows that are lower, and the highs that are higher, than every price
-// closer to the window end: a handful on a random walk. Those go through the
-// bound of MaximumMove. The argument needs positive finite prices; a window
-// with any other price is computed plainly.
+// The strengths, with the logarithm taken only for the lows lower (highs
+// higher) than every price closer to the window end; a window with a price
+// that is no positive finite number is computed plainly (why the result is
+// the plain one: oscillator/README.md, "Strength search").
 template <class Stored>
 Moves largestMoves(const LengthRange& lengths, float high, float low, Stored&& stored) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -203,23 +187,11 @@ Moves largestMoves(const LengthRange& lengths, float high, float low, Stored&& s
     return {up.settle(), down.settle()};
 }
 
-// The candidates of largestMoves carried from one bar to the next.
-//
-// The lows that are lower than every low after them in the window (and the
-// highs higher than every high after them) are the positions a sliding
-// minimum (maximum) keeps: a new position at the window's near end removes
-// every kept one whose low is not lower than its own, a position that falls
-// out of the far end leaves. Kept across bars, the candidates cost a few
-// steps per bar instead of a look at every length; they are exactly the
-// lengths largestMoves offers to its search, and the largest of their values
-// is found by the same rule (whose maximum does not depend on the order the
-// lengths are looked at in), so the result is the same. Only records whose
-// prices can no longer change are kept: every record before the series' last
-// one (the last may still be overwritten by a forming bar). A window that
-// does not follow on from the one before (a bar computed again, an earlier
-// bar, a shifted series) starts the candidates afresh; a window holding a
-// price that is no positive finite number is searched by largestMoves, which
-// takes the plain computation.
+// The candidates of largestMoves carried from one bar to the next as a
+// sliding minimum (maximum) keeps them, over records before the series' last
+// one only; a window that does not follow on from the one before starts
+// afresh (why the result is largestMoves': oscillator/README.md, "Strength
+// search").
 class StrengthCandidates {
 public:
     template <class Record>
