@@ -25,7 +25,8 @@
 // number is turned into a position once, where it enters the library, by
 // positionOf(), in 64 bits so that even INT32_MIN - 1 is a plain (absent)
 // position; from there on only positions are passed around, and holds() and
-// at() are the one check of whether a position names a record.
+// at() are the one check of whether a position names a record. alignedAt()
+// is the one check of whether the record a bar number addresses carries it.
 #pragma once
 
 #include <algorithm>
@@ -79,6 +80,10 @@ struct PriceBar {
 // The position of the record the host's bar number n addresses: n - 1.
 constexpr std::int64_t positionOf(std::int32_t bar) { return static_cast<std::int64_t>(bar) - 1; }
 
+// The bar number that addresses a position, the inverse of positionOf(), for
+// a position that one addresses (0 ... INT32_MAX - 1).
+constexpr std::int32_t barNumberOf(std::int64_t position) { return static_cast<std::int32_t>(position + 1); }
+
 // What storing a bar did with it.
 enum class Stored { Appended, Overwritten, Ignored };
 
@@ -110,6 +115,8 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // The position of the last record, -1 when there is none.
+    std::int64_t lastPosition() const { return static_cast<std::int64_t>(size_) - 1; }
 
     // Whether a record is stored at the position (0 = first record stored).
     bool holds(std::int64_t position) const {
@@ -123,6 +130,13 @@ public:
         if (!holds(position)) return nullptr;
         FRAME_COUNT_RECORD_READ();
         return &slot(static_cast<std::size_t>(position));
+    }
+
+    // Whether the record bar number `bar` addresses is stored and carries that
+    // bar number: no bar number was skipped or repeated before it.
+    bool alignedAt(std::int32_t bar) const {
+        const Record* r = at(positionOf(bar));
+        return r != nullptr && r->bar == bar;
     }
 
     Record* last() const {

@@ -4,20 +4,21 @@
 // peak-outs reported as bar distances to the oscillator peak and the price
 // extreme.
 //
-// The steps live in oscillator/ (shared with zorvi) and swing/; this
-// instance holds the parameters, the working fields and the per-bar driver
-// that runs the steps in merta's order with merta's options.
+// The steps and the per-bar driver live in oscillator/ (shared with zorvi)
+// and swing/; this file holds merta's own rules: its record, its parameters,
+// its results and the choices the driver makes for it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <optional>
 
 #include "frame/bar_series.h"
-#include "oscillator/divergence.h"
-#include "oscillator/event_flags.h"
+#include "oscillator/divergence_library.h"
 #include "oscillator/oscillator_bar.h"
 #include "oscillator/oscillator_step.h"
+#include "oscillator/peak_out.h"
 #include "oscillator/peak_test.h"
+#include "oscillator/store_record.h"
 #include "oscillator/swing_tracking.h"
 #include "swing/swing_bar.h"
 #include "swing/swing_engine.h"
@@ -35,12 +36,6 @@ struct MertaBar : swing::SwingBar,
         : SwingBar(open, high, low, close, bar) {}
     void copyPrices(const MertaBar& from) { SwingBar::copyPrices(from); }
 };
-
-// Inclusive outside bars; both engines keep the distances of their last event.
-constexpr swing::SwingOptions kSwingOptions{swing::ClassifierVariant::InclusiveOutside, false};
-
-// A divergence bridges when it spans at least two intermediate pivots.
-constexpr double kBridgePivotCount = 2.0;
 
 // The INIT arguments, as stored.
 struct MertaParams {
@@ -61,70 +56,75 @@ struct MertaParams {
     std::int32_t minPeakHeight = 0;  // smallest oscillator height a peak must show
 };
 
-class Merta {
-public:
-    Merta(std::int32_t id, const MertaParams& params);
-    virtual ~Merta() = default;
-    Merta(const Merta&) = delete;
-    Merta& operator=(const Merta&) = delete;
-
-    void store(float open, float high, float low, float close, std::int32_t bar) {
-        series_.store(MertaBar(open, high, low, close, bar));
-    }
-
-    // The first CALC for a new bar b >= 4 computes the completed bar b - 1
-    // (1 for a main run, -1 during warm-up); a repeated CALC for b >= 2
-    // recomputes the forming bar's oscillator only and returns 1; anything
-    // else computes nothing and returns -1.
-    std::int32_t calc(std::int32_t bar);
-
-    // The last stage of the warm-up: the largest of 67, strengthMaxLength and
-    // confirmLookback + 1.
-    std::int64_t lastWarmUpStage() const;
-
-    const frame::BarSeries<MertaBar>& bars() const { return series_; }
-    const oscillator::DivergenceState& state() const { return state_; }
-
-    // Results, read by the getters.
+// Results, read by the getters, beside those every divergence library has.
+struct MertaResults : oscillator::DivergenceResults {
     float peakOutHisto = 0.0f;  // -1.0, or bars since an oscillator peak reported as a peak-out
     float peakOutPrice = 0.0f;  // -1.0, or bars since the price extreme of the same side then
-    bool posD = false;
-    bool negD = false;
-    bool isBridging = false;
-    bool alert = false;
     float lastOscillator = 0.0f;
     float localVal = 0.0f;   // the lower level of the bar computed last, signed like its oscillator
     float globalVal = 0.0f;  // the upper level, signed the same way
-    float divergeStart = 0.0f;
-    float divergeEnd = 0.0f;
-    bool hPeak = false;
-    float pPeak = 0.0f;  // signed bars to the latest earlier bar with a swing event
-    bool deleteLastTL = false;
-    float newbar = 0.0f;
-    std::int32_t divConfirmBar() const { return state_.divConfirmBar; }
-
-    const std::int32_t id;
-    const MertaParams params;
-
-private:
-    // The full computation of stage n (the bar at position n - 1): 1 for a
-    // main run, -1 for a warm-up run; nothing when a record it needs is
-    // missing, and then nothing has changed.
-    std::optional<std::int32_t> computeBar(std::int32_t n);
-    // The forming bar: only its oscillator is published; false when a record
-    // it needs is missing.
-    bool computeForming(std::int32_t bar);
-
-    const oscillator::OscillatorParameters oscillator_;
-    oscillator::StrengthCandidates strengths_;  // carried from bar to bar
-    oscillator::PeakTest peaks_;
-    const oscillator::SwingTrackingOptions tracking_;
-    const oscillator::DivergenceSettings<MertaBar> divergence_;
-    std::int32_t lastCalcBar_ = 1;
-    oscillator::DivergenceState state_;
-    frame::BarSeries<MertaBar> series_;  // declared before the engines that work on it
-    swing::SwingEngine<MertaBar> swingA_;
-    swing::SwingEngine<MertaBar> swingB_;
+    float pPeak = 0.0f;      // signed bars to the latest earlier bar with a swing event
 };
 
+// What merta's stages do differently from zorvi's.
+struct MertaRules {
+    using Record = MertaBar;
+    using Params = MertaParams;
+    using Results = MertaResults;
+
+    // The oscillator's own peaks are matched with the swings.
+    static constexpr oscillator::OscillatorMode kMode = oscillator::OscillatorMode::Levels;
+    static constexpr float MertaBar::*kMatched = &MertaBar::oscillator;
+    // Inclusive outside bars; both engines keep the distances of their last event.
+    static constexpr swing::SwingOptions kSwingOptions{swing::ClassifierVariant::InclusiveOutside, false};
+    // A warm-up run clears swing marks too; a main run stores no swing marks
+    // and leaves the peak-out report as it was.
+    static constexpr bool kWarmUpClearsMarks = true;
+    static constexpr oscillator::StoreOptions kMainRunStore{false, false};
+
+    static oscillator::PeakOptions peakOptions(const Params& p) {
+        return oscillator::oscillatorPeakOptions(p.minPeakDepth, p.minPeakHeight);
+    }
+    // The outside-bar look-back runs while F is below alignBars, and an
+    // outside bar takes no marks back.
+    static oscillator::SwingTrackingOptions tracking(const Params& p) { return {p.alignBars, false}; }
+    // A divergence bridges when it spans at least two intermediate pivots.
+    static double bridgePivotCount(const Params&) { return 2.0; }
+    // The largest of 67, strengthMaxLength and confirmLookback + 1.
+    static std::int64_t lastWarmUpStage(const Params& p) {
+        return std::max<std::int64_t>({67, p.strengthMaxLength, std::int64_t{p.confirmLookback} + 1});
+    }
+
+    static float peakValue(const oscillator::OscillatorResult& step) { return step.core.oscillator; }
+    static float absolute(const oscillator::OscillatorResult& step) { return step.levels.oscillatorAbs; }
+    static void publishValue(Results& out, const oscillator::OscillatorResult& step) {
+        out.lastOscillator = step.core.oscillator;
+    }
+    static void clearPeakOut(Results& out) {
+        out.peakOutHisto = -1.0f;
+        out.peakOutPrice = -1.0f;
+    }
+    static void publishPeakOut(Results& out, frame::BarSeries<Record>& series, const oscillator::OscillatorResult&,
+                               const oscillator::StepPositions& at, std::int32_t n, std::int32_t setup,
+                               const oscillator::DivergenceState& state) {
+        const oscillator::LevelPeakOut peak = oscillator::levelPeakOut(series, at.w, n, setup, state, out.pPeak);
+        out.pPeak = peak.pPeak;
+        out.peakOutHisto = peak.peakOutHisto;
+        out.peakOutPrice = peak.peakOutPrice;
+    }
+    // The band the oscillator must leave to count as extreme, on its own
+    // side of zero.
+    static void publishStored(Results& out, const frame::BarSeries<Record>& series, std::int64_t position) {
+        const Record& stored = series[static_cast<std::size_t>(position)];
+        const bool positive = stored.oscillator > 0.0f;
+        out.localVal = positive ? stored.lowerLevel : -stored.lowerLevel;
+        out.globalVal = positive ? stored.upperLevel : -stored.upperLevel;
+    }
+};
+
+using Merta = oscillator::DivergenceLibrary<MertaRules>;
+
 }  // namespace merta
+
+// Compiled once, in merta.cpp.
+extern template class oscillator::DivergenceLibrary<merta::MertaRules>;

@@ -6,13 +6,8 @@
 // zorvi takes the pivot count from INIT (an int32 widened to double); merta
 // fixes it at 2.
 //
-// Cost. The extremes between the pivots scan the span of the price line that
-// the confirmation has just checked bar by bar, so they add no more than that
-// check. The list walks run from the newest pivot back to the first one
-// older than their bound (the turning point, the earlier pivot); pivots are
-// appended in the order of the runs that record them, each at most at its own
-// stage, so a walk passes only the pivots recorded since that bound. Nothing
-// here runs without a confirmation.
+// The test costs no more than the confirmation it follows
+// (oscillator/README.md, "Bridging").
 //
 // Positions: bar X is the record at position X - 1. A divergence whose pivot
 // bars have no record does not bridge, nor does a step-4 pivot whose bar has
@@ -60,7 +55,7 @@ bool earlierPivotsHold(const frame::BarSeries<Record>& series, const std::vector
                        double bridgePivotCount, Beyond beyond) {
     if (x < 0 || bridgePivotCount <= 0.0 || static_cast<double>(x) <= bridgePivotCount) return false;
     for (std::int64_t i = x; i >= std::max<std::int64_t>(x - 4, 0); --i) {
-        const Record* r = series.at(std::int64_t{list[static_cast<std::size_t>(i)].pivotBar} - 1);
+        const Record* r = series.at(frame::positionOf(list[static_cast<std::size_t>(i)].pivotBar));
         if (r == nullptr || beyond(*r)) return false;
     }
     return true;

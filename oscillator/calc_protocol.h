@@ -1,53 +1,49 @@
-// The CALC protocol of the oscillator libraries with two swing engines
-// (zorvi, merta): the first CALC for a new bar completes the bar before it,
-// a further CALC for the same bar computes the forming bar provisionally.
+// The CALC protocol of the libraries that complete a bar and then compute the
+// forming one provisionally (zorvi, merta, talvo): the first CALC for a new
+// bar completes the bar before it, a further CALC computes the forming bar.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "frame/bar_series.h"
-#include "frame/room.h"
-#include "oscillator/oscillator_bar.h"
-#include "oscillator/peak_test.h"
-
 namespace oscillator {
 
+// Where a library's protocol differs.
+struct CalcProtocol {
+    std::int32_t firstFullBar;     // the lowest new bar that completes the bar before it
+    std::int32_t firstFormingBar;  // the lowest bar computed provisionally
+    bool earlierBarIsForming;      // a bar below the latest CALC's is computed provisionally too
+};
+
+// zorvi and merta: new bars from 4, the same bar again from 2.
+inline constexpr CalcProtocol kDivergenceCalc{4, 2, false};
+
 // CALC(bar) with `lastCalcBar` the bar of the latest CALC:
-// - a new bar >= 4 runs the full computation of stage bar - 1, whose result
-//   (1 for a main run, -1 for a warm-up run) CALC returns;
-// - the same bar again (>= 2) computes the forming bar and returns 1;
+// - a new bar (above lastCalcBar) from firstFullBar runs full(bar - 1), the
+//   computation of the completed bar, whose result CALC returns;
+// - the same bar again (or, where the protocol says so, an earlier one) from
+//   firstFormingBar runs forming(bar), whose result CALC returns;
 // - anything else computes nothing and returns -1.
 // lastCalcBar becomes the bar, except where nothing may change: a bar number
 // below 1 names no bar at all, and a computation that finds a record it
-// needs missing (full() gives nothing, forming() false) has changed nothing.
+// needs missing (it returns nothing) has changed nothing.
 template <class Full, class Forming>
-std::int32_t provisionalCalc(std::int32_t bar, std::int32_t& lastCalcBar, Full&& full, Forming&& forming) {
+std::int32_t runCalc(const CalcProtocol& protocol, std::int32_t bar, std::int32_t& lastCalcBar, Full&& full,
+                     Forming&& forming) {
     if (bar < 1) return -1;
     std::int32_t result = -1;
-    if (bar > lastCalcBar && bar >= 4) {
+    const bool repeated = bar == lastCalcBar || (protocol.earlierBarIsForming && bar < lastCalcBar);
+    if (bar > lastCalcBar && bar >= protocol.firstFullBar) {
         const std::optional<std::int32_t> run = full(bar - 1);
         if (!run) return -1;
         result = *run;
-    } else if (bar == lastCalcBar && bar >= 2) {
-        if (!forming(bar)) return -1;
-        result = 1;
+    } else if (repeated && bar >= protocol.firstFormingBar) {
+        const std::optional<std::int32_t> run = forming(bar);
+        if (!run) return -1;
+        result = *run;
     }
     lastCalcBar = bar;
     return result;
-}
-
-// The full computation of a stage changes the instance in many steps, and
-// out of memory half-way would leave it part computed. So before it changes
-// anything it makes every allocation it can need: room in the mark index for
-// every record, room for the one pivot a stage may record, and the
-// significance test's buffer. A failure there leaves the instance as it was.
-template <class Record>
-void makeRoomForStage(const frame::BarSeries<Record>& series, DivergenceState& state, PeakTest& peaks, std::int32_t n) {
-    state.marks.cover(series);
-    frame::roomFor(state.highPivots, 1);
-    frame::roomFor(state.lowPivots, 1);
-    peaks.makeRoom(series, n);
 }
 
 }  // namespace oscillator

@@ -43,7 +43,7 @@ inline float barsBetween(std::int64_t from, std::int64_t to) { return static_cas
 // and had not been reported yet. A peak bar with no record reports nothing.
 template <OscillatorMode Mode, class Record>
 bool reportPeakOnce(frame::BarSeries<Record>& series, std::int32_t peakBar) {
-    Record* peak = series.at(static_cast<std::int64_t>(peakBar) - 1);
+    Record* peak = series.at(frame::positionOf(peakBar));
     if (peak == nullptr) return false;
     const float value = detail::storedAbsolute<Mode>(*peak);
     if (value > detail::storedPeakOutLevel<Mode>(*peak) && !peak->peakOutReported && value > 20.0f) {
@@ -80,8 +80,7 @@ HistogramPeakOut histogramPeakOut(frame::BarSeries<Record>& series, float a, flo
 template <class Record>
 std::optional<float> swingDistance(const frame::BarSeries<Record>& series, std::int32_t w, std::int32_t n,
                                    const MarkIndex& marks) {
-    const std::int64_t from = std::min<std::int64_t>(static_cast<std::int64_t>(w) - 1,
-                                                     static_cast<std::int64_t>(series.size()) - 1);
+    const std::int64_t from = std::min(std::int64_t{w} - 1, series.lastPosition());
     const std::int64_t found = marks.event.atOrBelow(from);
     if (found < 0) return std::nullopt;
     const Record& r = series[static_cast<std::size_t>(found)];

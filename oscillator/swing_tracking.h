@@ -41,15 +41,10 @@ struct FixedSwings {
 
 namespace detail {
 
-template <class Record>
-std::int64_t lastPosition(const frame::BarSeries<Record>& series) {
-    return static_cast<std::int64_t>(series.size()) - 1;
-}
-
 // The nearest record at or below q that carries aEvent, or nullptr.
 template <class Record>
 const Record* nearestEvent(const frame::BarSeries<Record>& series, const MarkIndex& marks, std::int64_t q) {
-    return series.at(marks.event.atOrBelow(std::min(q, lastPosition(series))));
+    return series.at(marks.event.atOrBelow(std::min(q, series.lastPosition())));
 }
 
 // The outside-bar look-back: F = 2 and p = n - 2; while F < limit and p >= 0,
@@ -75,7 +70,7 @@ inline std::int64_t outsideLookback(const PositionSet& stops, std::int32_t n, st
 template <class Record, class Clear>
 void clearDownTo(frame::BarSeries<Record>& series, MarkIndex& marks, std::int64_t q, const PositionSet& stops,
                  const PositionSet& marked, Clear clear) {
-    const std::int64_t from = std::min(q, lastPosition(series));
+    const std::int64_t from = std::min(q, series.lastPosition());
     const std::int64_t stop = stops.atOrBelow(from);
     for (std::int64_t k = marked.atOrBelow(from); k > stop; k = marked.atOrBelow(k - 1)) {
         clear(series[static_cast<std::size_t>(k)]);
@@ -93,7 +88,7 @@ FixedSwings trackSwings(frame::BarSeries<Record>& series, DivergenceState& state
                         std::int32_t n, const SwingTrackingOptions& options = {}) {
     state.marks.sync(series);
     const std::int64_t q = std::int64_t{n} - 2;
-    const Record* cur = series.at(std::int64_t{n} - 1);
+    const Record* cur = series.at(frame::positionOf(n));
     const Record* prev = series.at(q);
     const bool V = a.event, H1 = a.eventHigh, R = a.replaced, S = a.secondEvent, H2 = a.secondEventHigh;
     const bool prevSecond = prev != nullptr && prev->aSecondEvent;
@@ -199,7 +194,7 @@ void clearMarks(frame::BarSeries<Record>& series, DivergenceState& state, bool r
                 std::int32_t w) {
     if (!replaced) return;
     state.marks.sync(series);
-    const std::int64_t from = std::min(std::int64_t{w} - 1, detail::lastPosition(series));
+    const std::int64_t from = std::min(std::int64_t{w} - 1, series.lastPosition());
     const PositionSet& side = eventHigh ? state.marks.highSwing : state.marks.lowSwing;
     const std::int64_t k = side.atOrBelow(from);
     if (k < 0) return;

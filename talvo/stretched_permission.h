@@ -27,14 +27,8 @@
 namespace talvo {
 
 // The lowest low and highest high of the stretched stochastic's lookback,
-// carried from one computation to the next: the records of a sliding window
-// whose low is not above any later low (whose high is not below any later
-// high), oldest first, as a sliding minimum (maximum) keeps them. The oldest
-// of the lowest lows is the one an oldest-first scan that replaces only on a
-// strictly lower price ends with; a low that is not a number never replaces
-// and is not kept. Only records before the computed one are kept (its prices
-// may still change while its bar forms); a window that does not follow on
-// from the one before starts afresh.
+// carried from one computation to the next as a sliding minimum (maximum)
+// keeps them (why they are a scan's: talvo/README.md, "Lookback extremes").
 class LookbackExtremes {
 public:
     // A lookback of at most this many records is scanned: keeping its

@@ -1,38 +1,44 @@
 #include "talvo/talvo.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "frame/room.h"
+#include "oscillator/calc_protocol.h"
 #include "oscillator/oscillator_step.h"
 #include "talvo/stretched_permission.h"
 
 namespace talvo {
 
 Talvo::Talvo(std::int32_t id, const TalvoParams& params)
-    : id(id), params(params), swing(kSwingOptions, params.swingBars, params.useInsideBars, series) {}
+    : id(id), params(params), swing_(kSwingOptions, params.swingBars, params.useInsideBars, series_) {}
+
+namespace {
+
+// New bars and provisional bars from 3; a bar below the latest CALC's is
+// computed provisionally.
+constexpr oscillator::CalcProtocol kTalvoCalc{3, 3, true};
+
+}  // namespace
 
 std::int32_t Talvo::calc(std::int32_t b) {
-    if (b < 1) return -1;  // no bar number below 1: nothing changes
-    std::int32_t result = -1;
-    if (b >= 3 && b > lastCalcBar) {
-        result = compute(static_cast<std::int64_t>(b) - 1, true);
-        if (result < 0) return -1;
-        Newbar = true;
-    } else if (b >= 3) {
-        result = compute(b, false);
-        if (result < 0) return -1;
-        Newbar = false;
-    }
-    lastCalcBar = b;
-    return result;
+    const auto run = [this](std::int32_t n, bool final) -> std::optional<std::int32_t> {
+        const std::int32_t result = compute(n, final);
+        if (result < 0) return std::nullopt;
+        Newbar = final;
+        return result;
+    };
+    return oscillator::runCalc(
+        kTalvoCalc, b, lastCalcBar_, [&](std::int32_t completed) { return run(completed, true); },
+        [&](std::int32_t forming) { return run(forming, false); });
 }
 
 std::int32_t Talvo::classify(std::int64_t position) const {
-    return swing.classify(static_cast<std::int32_t>(position));
+    return swing_.classify(static_cast<std::int32_t>(position));
 }
 
 SwingEventView Talvo::stepSwing(std::int64_t position) {
-    const swing::SwingEvent event = swing.compute(static_cast<std::int32_t>(position));
+    const swing::SwingEvent event = swing_.compute(static_cast<std::int32_t>(position));
     SwingEventView e;
     e.found = event.eventFound;
     if (!e.found) return e;
@@ -41,8 +47,8 @@ SwingEventView Talvo::stepSwing(std::int64_t position) {
     e.start2Bar = event.start2Bar;
     e.start3Bar = event.start3Bar;
     e.deleteLast = event.deleteLast;
-    e.lowPivot = swing.lowPivot().position;  // the working pivots, committed by the step
-    e.highPivot = swing.highPivot().position;
+    e.lowPivot = swing_.lowPivot().position;  // the working pivots, committed by the step
+    e.highPivot = swing_.highPivot().position;
     return e;
 }
 
@@ -51,42 +57,43 @@ void Talvo::runOscillator(std::int64_t position) {
     // before it, whether or not the series was fed in order. Every position
     // the step reads lies before the bar, so its records exist; were one
     // missing, the bar would read as one whose stages have not run.
-    const auto n = static_cast<std::int32_t>(position + 1);
+    const std::int32_t n = frame::barNumberOf(position);
     const auto result = oscillator::oscillatorStep<oscillator::OscillatorMode::Histogram>(
-        series, oscillator::kTalvoOscillator, oscillator::StepPositions::aligned(n), &strengths);
-    oscillator::storeResult(series[static_cast<std::size_t>(position)], result.value_or(oscillator::OscillatorResult{}));
+        series_, oscillator::kTalvoOscillator, oscillator::StepPositions::aligned(n), &strengths_);
+    oscillator::storeResult(series_[static_cast<std::size_t>(position)], result.value_or(oscillator::OscillatorResult{}));
 }
 
 void Talvo::makeRoom() {
     // Marks at any record; a swing event files at most three pivots in one
     // list, and an entry signal one pivot in each entry list.
-    marks.cover(static_cast<std::int64_t>(series.size()));
-    frame::roomFor(highPivots, 3);
-    frame::roomFor(lowPivots, 3);
-    frame::roomFor(longEntryPivots, 1);
-    frame::roomFor(shortEntryPivots, 1);
-    strengths.makeRoom(series, oscillator::kTalvoOscillator);
-    lookback.makeRoom(series, std::int64_t{params.stride} * params.strideCount);
+    marks_.cover(static_cast<std::int64_t>(series_.size()));
+    frame::roomFor(highPivots_, 3);
+    frame::roomFor(lowPivots_, 3);
+    frame::roomFor(longEntryPivots_, 1);
+    frame::roomFor(shortEntryPivots_, 1);
+    strengths_.makeRoom(series_, oscillator::kTalvoOscillator);
+    lookback_.makeRoom(series_, std::int64_t{params.stride} * params.strideCount);
 }
 
-std::int32_t Talvo::compute(std::int64_t n, bool final) {
-    // Record n is the one computed (A). In a series fed in order it carries
-    // bar number n, and the previous record P is the one before it; when a bar
-    // number was skipped or repeated, the current position is one earlier and
-    // P the record before that. Without A or P nothing is computed.
-    const std::int64_t position = n - 1;
-    TalvoBar* const a = series.at(position);
+std::int32_t Talvo::compute(std::int32_t n, bool final) {
+    // The record bar number n addresses is the one computed (A). In a series
+    // fed in order it carries bar number n, and the previous record P is the
+    // one before it; when a bar number was skipped or repeated, the current
+    // position is one earlier and P the record before that. Without A or P
+    // nothing is computed.
+    const std::int64_t position = frame::positionOf(n);
+    TalvoBar* const a = series_.at(position);
     if (a == nullptr) return -1;
     const bool aligned = a->bar == n;
     const std::int64_t current = aligned ? position : position - 1;
-    const TalvoBar* const p = series.at(current - 1);
+    const TalvoBar* const p = series_.at(current - 1);
     if (p == nullptr) return -1;
     makeRoom();
 
     // An outside bar at the swing pivot before it, from the engine's fresh
     // classification (before this computation steps it).
     const OutsideBars outside =
-        outsideBars(series, position, [this](std::int64_t at) { return classify(at); });
+        outsideBars(series_, position, [this](std::int64_t at) { return classify(at); });
     OutsideReversal = outside.reversal;
     OutsideSame = outside.same;
 
@@ -97,24 +104,24 @@ std::int32_t Talvo::compute(std::int64_t n, bool final) {
     // and withdraws the mark of a swing whose pivot moved.
     EventMarks event;
     if (final) {
-        event = marks.readEvent(series, position, stepSwing(position), highPivots, lowPivots);
-        if (event.deleteLast) marks.withdraw(series, current, event.eventUp);
+        event = marks_.readEvent(series_, position, stepSwing(position), highPivots_, lowPivots_);
+        if (event.deleteLast) marks_.withdraw(series_, current, event.eventUp);
     }
 
     // The trend stochastic, then the stretched stochastic and the
     // permissions it grants (a close not above 0 is replaced from here on).
-    trendStochastic(series, position, current);
+    trendStochastic(series_, position, current);
 
     const Permission permission =
-        stretchedPermission(series, position, params.stride, params.strideCount, p, series.at(current - 2),
-                            &lookback);
+        stretchedPermission(series_, position, params.stride, params.strideCount, p, series_.at(current - 2),
+                            &lookback_);
 
     // The bar's own swing marks: none in a provisional computation.
-    marks.markBar(series, position, event);
+    marks_.markBar(series_, position, event);
 
     // The momentum oscillator, whose averages only a final computation keeps.
-    const Momentum m = momentumOscillator(series, position, momentum);
-    if (final) momentum = m.averages;
+    const Momentum m = momentumOscillator(series_, position, momentum_);
+    if (final) momentum_ = m.averages;
 
     runOscillator(position);
 
@@ -136,25 +143,25 @@ std::int32_t Talvo::compute(std::int64_t n, bool final) {
     const EntryInputs inputs{direction, vote, Lperm1, Lperm2, Sperm1, Sperm2, outside};
     EntrySignals signals;
     if (final) {
-        signals = entryRules(series, position, inputs, previousBuy,
-                             OutsideEntry{params.longOutsideEntry, params.shortOutsideEntry}, marks);
+        signals = entryRules(series_, position, inputs, previousBuy_,
+                             OutsideEntry{params.longOutsideEntry, params.shortOutsideEntry}, marks_);
     }
     Lbuy = signals.lbuy;
     V81_Lenter = signals.lenter;
     Sbuy = signals.sbuy;
     V81_Senter = signals.senter;
 
-    marks.markEntries(series, position, V81_Lenter, V81_Senter);
+    marks_.markEntries(series_, position, V81_Lenter, V81_Senter);
 
-    FirstSignal = firstSignal(FirstSignal, signals, lowPivots, highPivots, longEntryPivots, shortEntryPivots);
+    FirstSignal = firstSignal(FirstSignal, signals, lowPivots_, highPivots_, longEntryPivots_, shortEntryPivots_);
 
     const std::int64_t reach = markReach(params.stride, params.strideCount);
-    const std::int64_t high = marks.highPeakDistance(position, reach);
-    const std::int64_t low = marks.lowPeakDistance(position, reach);
+    const std::int64_t high = marks_.highPeakDistance(position, reach);
+    const std::int64_t low = marks_.lowPeakDistance(position, reach);
     HPeak = high < 0 ? -42.0f : static_cast<float>(high);
     LPeak = low < 0 ? -42.0f : static_cast<float>(low);
 
-    if (final) previousBuy = buyState(inputs, signals);
+    if (final) previousBuy_ = buyState(inputs, signals);
     return n > 42 ? 1 : 0;
 }
 

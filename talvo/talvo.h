@@ -47,12 +47,11 @@ struct TalvoParams {
 class Talvo {
 public:
     Talvo(std::int32_t id, const TalvoParams& params);
-    virtual ~Talvo() = default;
     Talvo(const Talvo&) = delete;
     Talvo& operator=(const Talvo&) = delete;
 
     void store(float open, float high, float low, float close, std::int32_t bar) {
-        series.store(TalvoBar(open, high, low, close, bar));
+        series_.store(TalvoBar(open, high, low, close, bar));
     }
 
     // CALC for bar number b: the final computation of bar b - 1 for a new bar
@@ -62,12 +61,12 @@ public:
     // the computation needs does not exist (then nothing at all changes).
     std::int32_t calc(std::int32_t b);
 
-    const TalvoSeries& bars() const { return series; }
-    const std::vector<TalvoPivot>& highPivotList() const { return highPivots; }
-    const std::vector<TalvoPivot>& lowPivotList() const { return lowPivots; }
-    const std::vector<TalvoPivot>& longEntryPivotList() const { return longEntryPivots; }
-    const std::vector<TalvoPivot>& shortEntryPivotList() const { return shortEntryPivots; }
-    const SwingMarks& swingMarks() const { return marks; }
+    const TalvoSeries& bars() const { return series_; }
+    const std::vector<TalvoPivot>& highPivotList() const { return highPivots_; }
+    const std::vector<TalvoPivot>& lowPivotList() const { return lowPivots_; }
+    const std::vector<TalvoPivot>& longEntryPivotList() const { return longEntryPivots_; }
+    const std::vector<TalvoPivot>& shortEntryPivotList() const { return shortEntryPivots_; }
+    const SwingMarks& swingMarks() const { return marks_; }
 
     // Results of the latest computation.
     bool OutsideReversal = false;
@@ -96,8 +95,8 @@ public:
     const TalvoParams params;
 
 private:
-    // The bar computation for record n, final or provisional.
-    std::int32_t compute(std::int64_t n, bool final);
+    // The bar computation for bar number n, final or provisional.
+    std::int32_t compute(std::int32_t n, bool final);
 
     // Makes every allocation a bar computation can need, before it changes
     // anything: out of memory half-way would leave the instance part
@@ -113,18 +112,18 @@ private:
     // stored in the record at `position`.
     void runOscillator(std::int64_t position);
 
-    std::int32_t lastCalcBar = -1;
-    TalvoSeries series;  // declared before the engine that works on it
-    std::vector<TalvoPivot> highPivots;
-    std::vector<TalvoPivot> lowPivots;
-    std::vector<TalvoPivot> shortEntryPivots;
-    std::vector<TalvoPivot> longEntryPivots;
-    swing::SwingEngine<TalvoBar> swing;
-    SwingMarks marks;
-    BuyState previousBuy;       // prevLongBuy1 ... prevShortBuy2
-    MomentumAverages momentum;  // rsiAverageUp, rsiAverageDown
-    oscillator::StrengthCandidates strengths;  // the oscillator's, carried from bar to bar
-    LookbackExtremes lookback;                // the stretched stochastic's, carried from bar to bar
+    std::int32_t lastCalcBar_ = -1;
+    TalvoSeries series_;  // declared before the engine that works on it
+    std::vector<TalvoPivot> highPivots_;
+    std::vector<TalvoPivot> lowPivots_;
+    std::vector<TalvoPivot> shortEntryPivots_;
+    std::vector<TalvoPivot> longEntryPivots_;
+    swing::SwingEngine<TalvoBar> swing_;
+    SwingMarks marks_;
+    BuyState previousBuy_;       // prevLongBuy1 ... prevShortBuy2
+    MomentumAverages momentum_;  // rsiAverageUp, rsiAverageDown
+    oscillator::StrengthCandidates strengths_;  // the oscillator's, carried from bar to bar
+    LookbackExtremes lookback_;                // the stretched stochastic's, carried from bar to bar
 };
 
 }  // namespace talvo

@@ -2,20 +2,22 @@
 // histogram, the histogram's peaks and peak-outs, divergences between price
 // swings and histogram peaks confirmed by trend lines, and a bridging test.
 //
-// The steps themselves live in oscillator/ (shared with merta and talvo) and
-// swing/ (the two swing engines); this instance holds the parameters, the
-// working fields and the per-bar driver that runs the steps in order.
+// The steps and the per-bar driver live in oscillator/ (shared with merta and
+// talvo) and swing/ (the two swing engines); this file holds zorvi's own
+// rules: its record, its parameters, its results and the choices the driver
+// makes for it.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "frame/bar_series.h"
-#include "oscillator/divergence.h"
-#include "oscillator/event_flags.h"
+#include "oscillator/divergence_library.h"
 #include "oscillator/oscillator_bar.h"
 #include "oscillator/oscillator_step.h"
+#include "oscillator/peak_out.h"
 #include "oscillator/peak_test.h"
+#include "oscillator/store_record.h"
+#include "oscillator/swing_tracking.h"
 #include "swing/swing_bar.h"
 #include "swing/swing_engine.h"
 
@@ -31,9 +33,6 @@ struct ZorviBar : swing::SwingBar,
         : SwingBar(open, high, low, close, bar) {}
     void copyPrices(const ZorviBar& from) { SwingBar::copyPrices(from); }
 };
-
-// Strict outside bars; both engines keep the distances of their last event.
-constexpr swing::SwingOptions kSwingOptions{swing::ClassifierVariant::StrictOutside, false};
 
 // The INIT arguments, as stored.
 struct ZorviParams {
@@ -54,62 +53,59 @@ struct ZorviParams {
     double minPeakHistogram = 0.0;
 };
 
-class Zorvi {
-public:
-    Zorvi(std::int32_t id, const ZorviParams& params);
-    virtual ~Zorvi() = default;
-    Zorvi(const Zorvi&) = delete;
-    Zorvi& operator=(const Zorvi&) = delete;
-
-    void store(float open, float high, float low, float close, std::int32_t bar) {
-        series_.store(ZorviBar(open, high, low, close, bar));
-    }
-
-    // The first CALC for a new bar b >= 4 computes the completed bar b - 1
-    // (1 for a main run, -1 during warm-up); a repeated CALC for b >= 2
-    // recomputes the forming bar's histogram only and returns 1; anything
-    // else computes nothing and returns -1.
-    std::int32_t calc(std::int32_t bar);
-
-    const frame::BarSeries<ZorviBar>& bars() const { return series_; }
-    const oscillator::DivergenceState& state() const { return state_; }
-
-    // Results, read by the getters.
+// Results, read by the getters, beside those every divergence library has.
+struct ZorviResults : oscillator::DivergenceResults {
     bool peakOut = false;
     float peakOutAge = 0.0f;  // -1.0, or bars since a peak reported as a peak-out
-    bool posD = false;
-    bool negD = false;
-    bool isBridging = false;
-    bool alert = false;
     float lastHistogram = 0.0f;
-    float divergeStart = 0.0f;
-    float divergeEnd = 0.0f;
-    bool hPeak = false;
-    bool deleteLastTL = false;
-    float newbar = 0.0f;
-    std::int32_t divConfirmBar() const { return state_.divConfirmBar; }
-
-    const std::int32_t id;
-    const ZorviParams params;
-
-private:
-    // The full computation of stage n (the bar at position n - 1): 1 for a
-    // main run, -1 for a warm-up run; nothing when a record it needs is
-    // missing, and then nothing has changed.
-    std::optional<std::int32_t> computeBar(std::int32_t n);
-    // The forming bar: only its histogram is published; false when a record
-    // it needs is missing.
-    bool computeForming(std::int32_t bar);
-
-    const oscillator::OscillatorParameters oscillator_;
-    oscillator::StrengthCandidates strengths_;  // carried from bar to bar
-    oscillator::PeakTest peaks_;  // keeps the significance level
-    const oscillator::DivergenceSettings<ZorviBar> divergence_;
-    std::int32_t lastCalcBar_ = 1;
-    oscillator::DivergenceState state_;
-    frame::BarSeries<ZorviBar> series_;  // declared before the engines that work on it
-    swing::SwingEngine<ZorviBar> swingA_;
-    swing::SwingEngine<ZorviBar> swingB_;
 };
 
+// What zorvi's stages do differently from merta's.
+struct ZorviRules {
+    using Record = ZorviBar;
+    using Params = ZorviParams;
+    using Results = ZorviResults;
+
+    // The histogram follows the oscillator; its peaks are matched with the swings.
+    static constexpr oscillator::OscillatorMode kMode = oscillator::OscillatorMode::Histogram;
+    static constexpr float ZorviBar::*kMatched = &ZorviBar::histogram;
+    // Strict outside bars; both engines keep the distances of their last event.
+    static constexpr swing::SwingOptions kSwingOptions{swing::ClassifierVariant::StrictOutside, false};
+    // A warm-up run leaves the swing marks; every run stores the marks and
+    // clears the peak-out report.
+    static constexpr bool kWarmUpClearsMarks = false;
+    static constexpr oscillator::StoreOptions kMainRunStore{};
+
+    static oscillator::PeakOptions peakOptions(const Params& p) {
+        return oscillator::histogramPeakOptions(p.minPeakDepth, p.strengthMaxLength, p.minPeakHistogram);
+    }
+    static oscillator::SwingTrackingOptions tracking(const Params&) { return {}; }
+    static double bridgePivotCount(const Params& p) { return p.bridgePivotCount; }
+    static std::int64_t lastWarmUpStage(const Params&) { return 67; }
+
+    static float peakValue(const oscillator::OscillatorResult& step) { return step.histogram.histogram; }
+    static float absolute(const oscillator::OscillatorResult& step) { return step.histogram.histogramAbs; }
+    static void publishValue(Results& out, const oscillator::OscillatorResult& step) {
+        out.lastHistogram = step.histogram.histogram;
+    }
+    static void clearPeakOut(Results& out) {
+        out.peakOutAge = -1.0f;
+        out.peakOut = false;
+    }
+    static void publishPeakOut(Results& out, frame::BarSeries<Record>& series, const oscillator::OscillatorResult& step,
+                               const oscillator::StepPositions&, std::int32_t n, std::int32_t setup,
+                               const oscillator::DivergenceState& state) {
+        const oscillator::HistogramPeakOut peak = oscillator::histogramPeakOut(
+            series, step.histogram.histogramAbs, step.histogram.peakOutLevel, n, setup, state);
+        out.peakOut = peak.peakOut;
+        out.peakOutAge = peak.peakOutAge;
+    }
+    static void publishStored(Results&, const frame::BarSeries<Record>&, std::int64_t) {}
+};
+
+using Zorvi = oscillator::DivergenceLibrary<ZorviRules>;
+
 }  // namespace zorvi
+
+// Compiled once, in zorvi.cpp.
+extern template class oscillator::DivergenceLibrary<zorvi::ZorviRules>;
