@@ -29,12 +29,14 @@
 // own code in its exports.cpp; they precede FRAME_DEFINE_EXPORTS there.
 //
 // The readings are plain functions of the instance, without the registry:
-// FRAME_DEFINE_EXPORTS defines <namespace>::readings::<Module>_<Name>
-// (const Instance& [, bar, multiplier]) for every getter, and the exports
-// call them. Code that runs an instance itself (a whole-series entry) reads
-// every getter through them: expand FRAME_DEFINE_READINGS(TABLE) in a
-// source that includes the library's header and its conversions, or
-// declare them there and call those of exports.cpp.
+// FRAME_DEFINE_READINGS(TABLE) defines, inline, <namespace>::readings::
+// <Module>_<Name>(const Instance& [, bar, multiplier]) for every getter, and
+// the exports FRAME_DEFINE_EXPORTS defines call them. Code that runs an
+// instance itself (a whole-series entry) reads every getter through them:
+// in a source of the library, include its header, define its conversions
+// (those of exports.cpp, moved to a header the two share) and expand
+// FRAME_DEFINE_READINGS(TABLE), or expand it in exports.cpp and add the
+// entry there.
 #pragma once
 
 #include <cstdint>
