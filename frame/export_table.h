@@ -35,8 +35,8 @@
 // instance itself (a whole-series entry) reads every getter through them:
 // in a source of the library, include its header, define its conversions
 // (those of exports.cpp, moved to a header the two share) and expand
-// FRAME_DEFINE_READINGS(TABLE), or expand it in exports.cpp and add the
-// entry there.
+// FRAME_DEFINE_READINGS(TABLE), or add the entry to exports.cpp after
+// FRAME_DEFINE_EXPORTS, which defines them.
 #pragma once
 
 #include <cstdint>
