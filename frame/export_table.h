@@ -48,11 +48,12 @@
 #define FRAME_TABLE_DROP_FIRST_(first, ...) __VA_ARGS__
 
 // One part of a table: the rows of one kind, through `row`.
-#define FRAME_TABLE_INIT(TABLE, row) TABLE(row, FRAME_TABLE_NOTHING, FRAME_TABLE_NOTHING, FRAME_TABLE_NOTHING, FRAME_TABLE_NOTHING)
-#define FRAME_TABLE_ARGS(TABLE, row) TABLE(FRAME_TABLE_NOTHING, row, FRAME_TABLE_NOTHING, FRAME_TABLE_NOTHING, FRAME_TABLE_NOTHING)
-#define FRAME_TABLE_DATA(TABLE, row) TABLE(FRAME_TABLE_NOTHING, FRAME_TABLE_NOTHING, row, FRAME_TABLE_NOTHING, FRAME_TABLE_NOTHING)
-#define FRAME_TABLE_CALC(TABLE, row) TABLE(FRAME_TABLE_NOTHING, FRAME_TABLE_NOTHING, FRAME_TABLE_NOTHING, row, FRAME_TABLE_NOTHING)
-#define FRAME_TABLE_GETTERS(TABLE, row) TABLE(FRAME_TABLE_NOTHING, FRAME_TABLE_NOTHING, FRAME_TABLE_NOTHING, FRAME_TABLE_NOTHING, row)
+#define FRAME_TABLE_NO_ FRAME_TABLE_NOTHING
+#define FRAME_TABLE_INIT(TABLE, row) TABLE(row, FRAME_TABLE_NO_, FRAME_TABLE_NO_, FRAME_TABLE_NO_, FRAME_TABLE_NO_)
+#define FRAME_TABLE_ARGS(TABLE, row) TABLE(FRAME_TABLE_NO_, row, FRAME_TABLE_NO_, FRAME_TABLE_NO_, FRAME_TABLE_NO_)
+#define FRAME_TABLE_DATA(TABLE, row) TABLE(FRAME_TABLE_NO_, FRAME_TABLE_NO_, row, FRAME_TABLE_NO_, FRAME_TABLE_NO_)
+#define FRAME_TABLE_CALC(TABLE, row) TABLE(FRAME_TABLE_NO_, FRAME_TABLE_NO_, FRAME_TABLE_NO_, row, FRAME_TABLE_NO_)
+#define FRAME_TABLE_GETTERS(TABLE, row) TABLE(FRAME_TABLE_NO_, FRAME_TABLE_NO_, FRAME_TABLE_NO_, FRAME_TABLE_NO_, row)
 
 // The INIT row's columns.
 #define FRAME_TABLE_INIT_NAME_(name, ns, instance, build) name
@@ -90,74 +91,74 @@
 
 // ---- Declarations (<lib>/exports.h) ----
 
-#define FRAME_TABLE_DECLARE_DATA_(name, prices) \
+#define FRAME_TABLE_DECLARE_DATA_(name, prices)                                                           \
     FRAME_EXPORT std::int32_t FRAME_CALL name(FRAME_TABLE_PRICE_PARAMS_##prices, std::int32_t bar, std::int32_t id);
 #define FRAME_TABLE_DECLARE_CALC_(name) FRAME_EXPORT std::int32_t FRAME_CALL name(std::int32_t bar, std::int32_t id);
-#define FRAME_TABLE_DECLARE_GETTER_(name, result, shape, ...) \
+#define FRAME_TABLE_DECLARE_GETTER_(name, result, shape, ...)                                             \
     FRAME_EXPORT result FRAME_CALL name(FRAME_TABLE_GETTER_PARAMS_##shape);
 #define FRAME_TABLE_VISIT_GETTER_(name, ...) visit(&::name);
 
 // The C declarations of every export, and <namespace>::exports::
 // forEachGetter(visit), which calls visit(&getter) for each getter in
 // export order (how a benchmark or a tool reads them all).
-#define FRAME_DECLARE_EXPORTS(TABLE)                                                                   \
-    FRAME_EXPORT std::int32_t FRAME_CALL FRAME_TABLE_INIT_NAME(TABLE)(FRAME_TABLE_INIT_PARAMS(TABLE)); \
-    FRAME_TABLE_DATA(TABLE, FRAME_TABLE_DECLARE_DATA_)                                                 \
-    FRAME_TABLE_CALC(TABLE, FRAME_TABLE_DECLARE_CALC_)                                                 \
-    FRAME_TABLE_GETTERS(TABLE, FRAME_TABLE_DECLARE_GETTER_)                                            \
-    namespace FRAME_TABLE_NAMESPACE(TABLE)::exports {                                                  \
-    template <class Visit>                                                                             \
-    void forEachGetter([[maybe_unused]] Visit&& visit) {                                               \
-        FRAME_TABLE_GETTERS(TABLE, FRAME_TABLE_VISIT_GETTER_)                                          \
-    }                                                                                                  \
+#define FRAME_DECLARE_EXPORTS(TABLE)                                                                      \
+    FRAME_EXPORT std::int32_t FRAME_CALL FRAME_TABLE_INIT_NAME(TABLE)(FRAME_TABLE_INIT_PARAMS(TABLE));    \
+    FRAME_TABLE_DATA(TABLE, FRAME_TABLE_DECLARE_DATA_)                                                    \
+    FRAME_TABLE_CALC(TABLE, FRAME_TABLE_DECLARE_CALC_)                                                    \
+    FRAME_TABLE_GETTERS(TABLE, FRAME_TABLE_DECLARE_GETTER_)                                               \
+    namespace FRAME_TABLE_NAMESPACE(TABLE)::exports {                                                     \
+    template <class Visit>                                                                                \
+    void forEachGetter([[maybe_unused]] Visit&& visit) {                                                  \
+        FRAME_TABLE_GETTERS(TABLE, FRAME_TABLE_VISIT_GETTER_)                                             \
+    }                                                                                                     \
     }
 
 // ---- Readings and definitions (<lib>/exports.cpp) ----
 
-#define FRAME_TABLE_READING_(name, result, shape, none, kind, meaning, drawing, ...)                 \
-    inline result name(const Instance& instance FRAME_TABLE_READING_PARAMS_##shape) {                \
-        return static_cast<result>(__VA_ARGS__);                                                    \
+#define FRAME_TABLE_READING_(name, result, shape, none, kind, meaning, drawing, ...)                      \
+    inline result name(const Instance& instance FRAME_TABLE_READING_PARAMS_##shape) {                     \
+        return static_cast<result>(__VA_ARGS__);                                                          \
     }
 
 // <namespace>::readings: every getter's reading as a function of the instance.
-#define FRAME_DEFINE_READINGS(TABLE)                         \
-    namespace FRAME_TABLE_NAMESPACE(TABLE)::readings {       \
-    using Instance = FRAME_TABLE_INSTANCE(TABLE);            \
-    FRAME_TABLE_GETTERS(TABLE, FRAME_TABLE_READING_)         \
+#define FRAME_DEFINE_READINGS(TABLE)                                                                      \
+    namespace FRAME_TABLE_NAMESPACE(TABLE)::readings {                                                    \
+    using Instance = FRAME_TABLE_INSTANCE(TABLE);                                                         \
+    FRAME_TABLE_GETTERS(TABLE, FRAME_TABLE_READING_)                                                      \
     }
 
-#define FRAME_TABLE_DEFINE_DATA_(name, prices)                                                                 \
-    FRAME_EXPORT std::int32_t FRAME_CALL name(FRAME_TABLE_PRICE_PARAMS_##prices, std::int32_t bar,              \
-                                              std::int32_t id) {                                               \
-        return ::frame::storeBar(frame_table_registry, id, bar, FRAME_TABLE_PRICE_ARGS_##prices);              \
+#define FRAME_TABLE_DEFINE_DATA_(name, prices)                                                            \
+    FRAME_EXPORT std::int32_t FRAME_CALL name(FRAME_TABLE_PRICE_PARAMS_##prices, std::int32_t bar,        \
+                                              std::int32_t id) {                                          \
+        return ::frame::storeBar(frame_table_registry, id, bar, FRAME_TABLE_PRICE_ARGS_##prices);         \
     }
-#define FRAME_TABLE_DEFINE_CALC_(name)                                           \
-    FRAME_EXPORT std::int32_t FRAME_CALL name(std::int32_t bar, std::int32_t id) { \
-        return ::frame::calcBar(frame_table_registry, id, bar);                  \
+#define FRAME_TABLE_DEFINE_CALC_(name)                                                                    \
+    FRAME_EXPORT std::int32_t FRAME_CALL name(std::int32_t bar, std::int32_t id) {                        \
+        return ::frame::calcBar(frame_table_registry, id, bar);                                           \
     }
-#define FRAME_TABLE_DEFINE_GETTER_(name, result, shape, none, ...)                                               \
-    FRAME_EXPORT result FRAME_CALL name(FRAME_TABLE_GETTER_PARAMS_##shape) {                                    \
-        return ::frame::withInstance(frame_table_registry, id, static_cast<result>(none),                       \
-                                     [&](const frame_table_instance& instance) {                                \
-                                         return frame_table_readings::name(instance FRAME_TABLE_READING_ARGS_##shape); \
-                                     });                                                                        \
+#define FRAME_TABLE_DEFINE_GETTER_(name, result, shape, none, ...)                                        \
+    FRAME_EXPORT result FRAME_CALL name(FRAME_TABLE_GETTER_PARAMS_##shape) {                              \
+        return ::frame::withInstance(frame_table_registry, id, static_cast<result>(none),                 \
+                                     [&](const frame_table_instance& instance) {                          \
+                                         return frame_table_readings::name(instance FRAME_TABLE_READING_ARGS_##shape);  \
+                                     });                                                                  \
     }
 
 // The registry of instances, the readings and every export, defined
 // through frame/export_helpers.h: INIT builds the instance with the
 // table's build function, DATA and CALC hand the bar to it, a getter runs
 // its reading on the instance the identifier names.
-#define FRAME_DEFINE_EXPORTS(TABLE)                                                                        \
-    FRAME_DEFINE_READINGS(TABLE)                                                                           \
-    namespace {                                                                                            \
-    using frame_table_instance = FRAME_TABLE_INSTANCE(TABLE);                                              \
-    namespace frame_table_readings = FRAME_TABLE_NAMESPACE(TABLE)::readings;                               \
-    ::frame::Registry<frame_table_instance> frame_table_registry;                                          \
-    }                                                                                                      \
-    FRAME_EXPORT std::int32_t FRAME_CALL FRAME_TABLE_INIT_NAME(TABLE)(FRAME_TABLE_INIT_PARAMS(TABLE)) {    \
-        return ::frame::initInstance(frame_table_registry,                                                 \
-                                     [&] { return FRAME_TABLE_BUILD(TABLE)(FRAME_TABLE_BUILD_ARGS(TABLE)); }); \
-    }                                                                                                      \
-    FRAME_TABLE_DATA(TABLE, FRAME_TABLE_DEFINE_DATA_)                                                      \
-    FRAME_TABLE_CALC(TABLE, FRAME_TABLE_DEFINE_CALC_)                                                      \
+#define FRAME_DEFINE_EXPORTS(TABLE)                                                                       \
+    FRAME_DEFINE_READINGS(TABLE)                                                                          \
+    namespace {                                                                                           \
+    using frame_table_instance = FRAME_TABLE_INSTANCE(TABLE);                                             \
+    namespace frame_table_readings = FRAME_TABLE_NAMESPACE(TABLE)::readings;                              \
+    ::frame::Registry<frame_table_instance> frame_table_registry;                                         \
+    }                                                                                                     \
+    FRAME_EXPORT std::int32_t FRAME_CALL FRAME_TABLE_INIT_NAME(TABLE)(FRAME_TABLE_INIT_PARAMS(TABLE)) {   \
+        return ::frame::initInstance(frame_table_registry,                                                \
+                                     [&] { return FRAME_TABLE_BUILD(TABLE)(FRAME_TABLE_BUILD_ARGS(TABLE)); });  \
+    }                                                                                                     \
+    FRAME_TABLE_DATA(TABLE, FRAME_TABLE_DEFINE_DATA_)                                                     \
+    FRAME_TABLE_CALC(TABLE, FRAME_TABLE_DEFINE_CALC_)                                                     \
     FRAME_TABLE_GETTERS(TABLE, FRAME_TABLE_DEFINE_GETTER_)
