@@ -108,9 +108,12 @@ struct PlainDunra {
     }
 };
 
+// Each line getter at its own multiplier, in export order.
 float libraryLines(std::int32_t b) {
-    return Dunra_Warn(b, kMultipliers[0], 1) + Dunra_Dev1(b, kMultipliers[1], 1) + Dunra_Dev2(b, kMultipliers[2], 1) +
-           Dunra_Dev3(b, kMultipliers[3], 1);
+    float total = 0.0f;
+    std::size_t k = 0;
+    dunra::exports::forEachGetter([&](auto getter) { total += getter(b, kMultipliers[k++], 1); });
+    return total;
 }
 
 void BM_Dunra(benchmark::State& state, bench::Shape shape) {

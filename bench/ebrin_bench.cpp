@@ -13,7 +13,7 @@ void BM_Ebrin(benchmark::State& state, bench::Shape shape) {
             const auto b = static_cast<std::int32_t>(i + 1);
             Ebrin_DATA(bars[i].high, bars[i].low, bars[i].close, b, 1);
             benchmark::DoNotOptimize(Ebrin_CALC(b, 1));
-            benchmark::DoNotOptimize(Ebrin_permK(1) + Ebrin_permD(1));
+            ebrin::exports::forEachGetter([](auto getter) { benchmark::DoNotOptimize(getter(1)); });
         }
     });
 }

@@ -81,7 +81,9 @@ struct PlainFenco {
 
 float libraryThresholds(std::int32_t b) {
     float total = 0.0f;
-    for (float x : kMultipliers) total += Fenco_Val(b, x, 1);
+    fenco::exports::forEachGetter([&](auto getter) {
+        for (float x : kMultipliers) total += getter(b, x, 1);
+    });
     return total;
 }
 

@@ -78,9 +78,7 @@ void run(benchmark::State& state, const std::vector<host::PriceBar>& bars, std::
             const auto b = static_cast<std::int32_t>(i + 1);
             Gavri_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, 1);
             benchmark::DoNotOptimize(Gavri_CALC(b, 1));
-            benchmark::DoNotOptimize(Gavri_PeakCode(1) + Gavri_StartBar(1) + Gavri_EndBar(1) + Gavri_Start2Bar(1) +
-                                     Gavri_Start3Bar(1) + Gavri_DeleteLast(1) + Gavri_DeleteOld(1));
-            benchmark::DoNotOptimize(Gavri_StartP(1) + Gavri_Start2P(1));
+            gavri::exports::forEachGetter([](auto getter) { benchmark::DoNotOptimize(getter(1)); });
         }
     });
 }

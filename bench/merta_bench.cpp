@@ -37,11 +37,9 @@ void init(std::int32_t id, bool longLengths) {
 }
 
 float readAll(std::int32_t id) {
-    return Merta_PeakOutHisto(id) + Merta_PeakOutPrice(id) + static_cast<float>(Merta_PosD(id) + Merta_NegD(id)) +
-           static_cast<float>(Merta_IsBridging(id) + Merta_Alert(id)) + Merta_KXMertaval(id) + Merta_LocalVal(id) +
-           Merta_GlobalVal(id) + Merta_DivergeStart(id) + Merta_DivergeEnd(id) + static_cast<float>(Merta_HPeak(id)) +
-           Merta_PPeak(id) + static_cast<float>(Merta_DeleteLastTL(id)) + Merta_Newbar(id) +
-           static_cast<float>(Merta_DivConfirmBar(id));
+    float total = 0.0f;
+    merta::exports::forEachGetter([&](auto getter) { total += static_cast<float>(getter(id)); });
+    return total;
 }
 
 // Feeds every bar once, with the getters after each CALC; the counters

@@ -57,12 +57,7 @@ void feed(const Bars& bars) {
         const auto b = static_cast<std::int32_t>(i + 1);
         Talvo_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, 1);
         benchmark::DoNotOptimize(Talvo_CALC(b, 1));
-        benchmark::DoNotOptimize(Talvo_UpC(1) + Talvo_DownC(1) + Talvo_Lperm1(1) + Talvo_Lperm2(1) +
-                                 Talvo_Lperm3(1) + Talvo_Lbuy(1) + Talvo_V81_Lenter(1) + Talvo_Sperm1(1) +
-                                 Talvo_Sperm2(1) + Talvo_Sperm3(1) + Talvo_Sbuy(1) + Talvo_V81_Senter(1) +
-                                 Talvo_IsInitSig(1) + Talvo_TBSret(1) + Talvo_Newbar(1) +
-                                 Talvo_OutsideReversal(1) + Talvo_OutsideSame(1) + Talvo_FirstSignal(1));
-        benchmark::DoNotOptimize(Talvo_HPeak(1) + Talvo_LPeak(1) + Talvo_FxRet(1));
+        talvo::exports::forEachGetter([](auto getter) { benchmark::DoNotOptimize(getter(1)); });
     }
 }
 

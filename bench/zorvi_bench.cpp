@@ -47,11 +47,7 @@ void run(const std::vector<host::PriceBar>& bars) {
         const auto b = static_cast<std::int32_t>(i + 1);
         Zorvi_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, kId);
         benchmark::DoNotOptimize(Zorvi_CALC(b, kId));
-        benchmark::DoNotOptimize(Zorvi_PeakOut(kId) + Zorvi_ZorviP(kId) + Zorvi_PosD(kId) + Zorvi_NegD(kId) +
-                                 Zorvi_IsBridging(kId) + Zorvi_Alert(kId) + Zorvi_HPeak(kId) +
-                                 Zorvi_DeleteLastTL(kId) + Zorvi_DivConfirmBar(kId));
-        benchmark::DoNotOptimize(Zorvi_KXZorvival(kId) + Zorvi_DivergeStart(kId) + Zorvi_DivergeEnd(kId) +
-                                 Zorvi_PPeak(kId) + Zorvi_Newbar(kId));
+        zorvi::exports::forEachGetter([](auto getter) { benchmark::DoNotOptimize(getter(kId)); });
     }
 }
 

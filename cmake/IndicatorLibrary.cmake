@@ -20,13 +20,14 @@
 #   Called by the library folder's CMakeLists.txt. Builds the deliverable:
 #   the shared library (lib<name>.so on Linux, <name>.dll on Windows) and,
 #   natively, a static <name>_core for the unit tests and benchmarks. The
-#   folder's exports.txt, one exported name per line, is the only list of
-#   exports: the Linux version script and the Windows module-definition file
-#   are generated from it, so the library exports those names and nothing
-#   else. The folder's host_description.cpp (what the host simulator knows
-#   of the library, host/library_description.h) is compiled into the host
-#   of every target the library is built for, and only there: the 32-bit
-#   host lists no X64_ONLY library.
+#   folder's export_table.h (frame/export_table.h) names every export once:
+#   the export list is taken from its rows (into <build>/<name>/exports.txt),
+#   and the Linux version script and the Windows module-definition file are
+#   generated from it, so the library exports those names and nothing else.
+#   The folder's host_description.cpp (what the host simulator knows of the
+#   library, host/library_description.h) is compiled into the host of every
+#   target the library is built for, and only there: the 32-bit host lists
+#   no X64_ONLY library.
 #
 # After the libraries, <build>/libraries.txt names those built for the
 # target, one per line in the listed order: what its release ships.
@@ -61,6 +62,30 @@ function(_suite_check_includes folder)
       endif()
     endforeach()
   endforeach()
+endfunction()
+
+# The names a library exports, in export order: the first column of each
+# INIT, DATA, CALC and GETTER row of <name>/export_table.h. Written to
+# <build>/<name>/exports.txt, which the export and release checks read.
+function(_suite_export_names name out)
+  set(table ${CMAKE_SOURCE_DIR}/${name}/export_table.h)
+  if(NOT EXISTS ${table})
+    message(FATAL_ERROR "${name}/export_table.h does not exist: it names every export of the library")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+  file(READ ${table} text)
+  string(REGEX MATCHALL "\n[ \t]*(INIT|DATA|CALC|GETTER)\\([ \t]*[A-Za-z_][A-Za-z0-9_]*" rows "${text}")
+  set(names)
+  foreach(row ${rows})
+    string(REGEX REPLACE "^\n[ \t]*[A-Z]+\\([ \t]*" "" n "${row}")
+    list(APPEND names ${n})
+  endforeach()
+  if(NOT names)
+    message(FATAL_ERROR "${name}/export_table.h has no INIT, DATA, CALC or GETTER row")
+  endif()
+  list(JOIN names "\n" listed)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${name}/exports.txt CONTENT "${listed}\n" @ONLY)
+  set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
 function(add_shared_folder folder)
@@ -120,9 +145,8 @@ function(add_indicator_library name)
     endif()
   endif()
 
-  set(list_file ${CMAKE_CURRENT_SOURCE_DIR}/exports.txt)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
-  file(STRINGS ${list_file} names REGEX "[A-Za-z_]")
+  set(names)
+  _suite_export_names(${name} names)
 
   add_library(${name}_objects OBJECT ${ARG_SOURCES})
   target_include_directories(${name}_objects PUBLIC ${CMAKE_SOURCE_DIR})

@@ -1,50 +1,19 @@
-// The dunra export table.
+// The dunra exports, defined from dunra/export_table.h: what is dunra's own
+// is how INIT's arguments make the instance and the warning line's reading.
 #include "dunra/exports.h"
 #include "dunra/dunra.h"
 #include "frame/export_helpers.h"
 
-using dunra::Dunra;
-using dunra::kNoLine;
+namespace dunra {
 
-namespace {
-frame::Registry<Dunra> registry;
-
-float readLine(std::int32_t bar, float multiplier, std::int32_t id) {
-    return frame::withInstance(registry, id, kNoLine,
-                               [&](const Dunra& d) { return d.line(bar, multiplier); });
-}
-}  // namespace
-
-FRAME_EXPORT std::int32_t FRAME_CALL Dunra_INIT(std::int32_t rangeLength, std::int32_t averageLength1,
-                                                std::int32_t averageLength2, std::int32_t flag,
-                                                std::int32_t id) {
-    return frame::initInstance(registry, [&] {
-        return std::make_unique<Dunra>(id, rangeLength, averageLength1, averageLength2, frame::boolArg(flag));
-    });
+std::unique_ptr<Dunra> build(std::int32_t rangeLength, std::int32_t averageLength1, std::int32_t averageLength2,
+                             bool flag, std::int32_t id) {
+    return std::make_unique<Dunra>(id, rangeLength, averageLength1, averageLength2, flag);
 }
 
-FRAME_EXPORT std::int32_t FRAME_CALL Dunra_DATA(float open, float high, float low, float close,
-                                                std::int32_t bar, std::int32_t id) {
-    return frame::storeBar(registry, id, bar, open, high, low, close);
-}
+// The warning line never reads exactly 0: that reads as no line.
+inline float warnLine(float line) { return line == 0.0f ? kNoLine : line; }
 
-FRAME_EXPORT std::int32_t FRAME_CALL Dunra_CALC(std::int32_t bar, std::int32_t id) {
-    return frame::calcBar(registry, id, bar);
-}
+}  // namespace dunra
 
-FRAME_EXPORT float FRAME_CALL Dunra_Warn(std::int32_t bar, float multiplier, std::int32_t id) {
-    const float value = readLine(bar, multiplier, id);
-    return value == 0.0f ? kNoLine : value;
-}
-
-FRAME_EXPORT float FRAME_CALL Dunra_Dev1(std::int32_t bar, float multiplier, std::int32_t id) {
-    return readLine(bar, multiplier, id);
-}
-
-FRAME_EXPORT float FRAME_CALL Dunra_Dev2(std::int32_t bar, float multiplier, std::int32_t id) {
-    return readLine(bar, multiplier, id);
-}
-
-FRAME_EXPORT float FRAME_CALL Dunra_Dev3(std::int32_t bar, float multiplier, std::int32_t id) {
-    return readLine(bar, multiplier, id);
-}
+FRAME_DEFINE_EXPORTS(DUNRA_EXPORTS)

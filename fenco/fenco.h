@@ -16,7 +16,7 @@ struct FencoBar : frame::PriceBar {
     float rangeDeviation = 0.0f;  // population deviation of the window's ranges
 };
 
-// Fenco_Val for an unknown identifier or a bar with no record.
+// The threshold getter's value for an unknown identifier or a bar with no record.
 constexpr float kNoThreshold = -1.0f;
 
 class Fenco {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "host/bound_library.h"
 #include "host/host_error.h"
 #include "host/price_file.h"
 #include "host/text.h"
@@ -24,6 +25,9 @@ std::vector<std::string> LibraryDescription::exportNames() const {
     for (const Getter& g : getters) names.push_back(g.name);
     return names;
 }
+
+std::string printedReading(std::int32_t value) { return std::to_string(value); }
+std::string printedReading(float value) { return formatFloat(value); }
 
 Describe::Describe(std::string name) {
     d_.name = std::move(name);

@@ -1,19 +1,23 @@
 // What the host simulator knows of each library: INIT's parameters with
 // their defaults and meanings, how each export is called, and what a script
-// reads after every CALC. Each library describes itself in its own folder's
-// host_description.cpp, naming its exports through their declarations:
+// reads after every CALC. Each library's export table (<lib>/export_table.h,
+// frame/export_table.h) names its exports with their arguments, meanings and
+// drawings; the library's host_description.cpp expands it and adds what is
+// not one export's:
 //
 //   const LibraryDescription& dunra() {
 //       static const LibraryDescription d = Describe("dunra")
-//           .init(HOST_EXPORT(Dunra_INIT), {param("rangeLength", "20", "window ..."), ...,
-//                                           flag("flag", "0", "stored, ..."), instanceId()})
-//           .data(HOST_EXPORT(Dunra_DATA))
-//           .calc(HOST_EXPORT(Dunra_CALC))
-//           .getter(HOST_EXPORT(Dunra_Warn), "-42", "the warning line; -42.0 where ...").overlay("#e67e22", "-42")
-//           .getter(HOST_EXPORT(Gavri_DeleteLast), "0", "1 when ...").boolean().partOf(...)
+//           HOST_DESCRIBE_EXPORTS(DUNRA_EXPORTS)
+//           .multipliers("1,2,3")
+//           .alternativeParams("5,8,3,1")
 //           ...;
 //       return d;
 //   }
+//
+// The expansion is a chain of the named steps below: .init(HOST_EXPORT(
+// <Module>_INIT), {param(...), flag(...), instanceId(), ...}), .data(...),
+// .calc(...), then per getter .getter(HOST_EXPORT(...), no-instance value,
+// meaning), .boolean() where it reads only 0 or 1, and its drawing.
 //
 // INIT's arguments are listed in declaration order; their types come from
 // the declaration, so a description names, explains and defaults them but
@@ -28,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/export_table.h"
 #include "host/export_call.h"
 
 namespace host {
@@ -55,7 +60,7 @@ InitArgument instanceId();
 
 template <class Call>
 struct BoundExport {
-    std::string name;  // the export's full name, e.g. "Dunra_INIT"
+    std::string name;  // the export's full name, <Module>_INIT
     Call call = nullptr;
 };
 
@@ -96,7 +101,7 @@ struct Drawing {
 };
 
 struct Getter {
-    std::string name;  // the export's full name, e.g. "Dunra_Warn"
+    std::string name;  // the export's full name, <Module>_<Name>
     ResultType result = ResultType::Int;
     GetterArgs args = GetterArgs::Id;
     std::string noInstance;  // what it returns for an unknown identifier, as printed
@@ -234,6 +239,29 @@ private:
     LibraryDescription d_;
     bool calcLast_ = false;  // CALC was described last: a drawing goes to its result
 };
+
+// A getter's no-instance value as a reading of it prints.
+std::string printedReading(std::int32_t value);
+std::string printedReading(float value);
+
+// The description chain of a library's export table (frame/export_table.h).
+#define HOST_DESCRIBE_EXPORTS(TABLE)                                                         \
+    .init(HOST_EXPORT_OF(FRAME_TABLE_INIT_NAME(TABLE)), {FRAME_TABLE_ARGS(TABLE, HOST_TABLE_ARGUMENT_)}) \
+    FRAME_TABLE_DATA(TABLE, HOST_TABLE_DATA_)                                                \
+    FRAME_TABLE_CALC(TABLE, HOST_TABLE_CALC_)                                                \
+    FRAME_TABLE_GETTERS(TABLE, HOST_TABLE_GETTER_)
+
+#define HOST_EXPORT_OF(...) HOST_EXPORT(__VA_ARGS__)
+#define HOST_TABLE_ARGUMENT_param(name, defaultValue, meaning) ::host::param(#name, defaultValue, meaning),
+#define HOST_TABLE_ARGUMENT_flag(name, defaultValue, meaning) ::host::flag(#name, defaultValue, meaning),
+#define HOST_TABLE_ARGUMENT_instanceId(name) ::host::instanceId(),
+#define HOST_TABLE_ARGUMENT_(kind, type, ...) HOST_TABLE_ARGUMENT_##kind(__VA_ARGS__)
+#define HOST_TABLE_DATA_(name, prices) .data(HOST_EXPORT(name))
+#define HOST_TABLE_CALC_(name) .calc(HOST_EXPORT(name))
+#define HOST_TABLE_KIND_value
+#define HOST_TABLE_KIND_boolean .boolean()
+#define HOST_TABLE_GETTER_(name, result, shape, none, kind, meaning, drawing, ...) \
+    .getter(HOST_EXPORT(name), ::host::printedReading(static_cast<result>(none)), meaning) HOST_TABLE_KIND_##kind.drawing
 
 // Every library the root CMakeLists.txt lists, in its order.
 const std::vector<const LibraryDescription*>& allLibraries();

@@ -3,10 +3,10 @@
 
   release_texts.py exports --source DIR --description JSON --libraries FILE --title TEXT --out FILE
       The reference of every export of the libraries named in FILE (one per
-      line): each export's declaration (names from <library>/exports.txt,
-      argument and result types from <library>/exports.h, INIT's boolean
-      slots, defaults and parameter meanings from the host description JSON of
-      `hostsim --describe --json`), what it returns (for INIT, DATA and CALC
+      line): each export's declaration (names, argument and result types,
+      INIT's boolean slots, defaults and parameter meanings from the host
+      description JSON of `hostsim --describe --json`, which the library's
+      export table gives), what it returns (for INIT, DATA and CALC
       the README's library reference; for a getter the meaning the host
       description gives it, with whether it is a flag reading only 0 or 1)
       and, for a getter, what it returns for an unknown identifier (the host
@@ -15,14 +15,13 @@
   release_texts.py readme --source DIR --section HEADING... --out FILE
       The README's sections of those headings, verbatim.
 
-Every list is checked against the others: an export missing from one of them,
-a declaration that does not match, or a section or result the README does not
-give stops with a message naming the file, and nothing is written.
+A library the description does not describe, a getter without a meaning, or a
+section or result the README does not give stops with a message naming the
+file, and nothing is written.
 """
 import argparse
 import json
 import os
-import re
 import sys
 import tempfile
 import textwrap
@@ -34,11 +33,6 @@ class Refused(Exception):
     pass
 
 
-TYPES = {"std::int32_t": "int32", "float": "float32", "double": "float64"}
-DECLARATION = re.compile(
-    r"FRAME_EXPORT\s+(?P<result>[\w:]+)\s+FRAME_CALL\s+(?P<name>\w+)\s*\((?P<args>[^)]*)\)\s*;")
-
-
 def read(path):
     try:
         with open(path, encoding="utf-8") as f:
@@ -47,31 +41,21 @@ def read(path):
         raise Refused(f"{path}: {e.strerror}")
 
 
-def type_name(text, where):
-    if text not in TYPES:
-        raise Refused(f"{where}: type {text} is none of {', '.join(TYPES)}")
-    return TYPES[text]
-
-
-def declarations(path):
-    """name -> (result type, [(argument type, argument name)]) of every export declared in exports.h."""
-    text = read(path)
+def declarations(d):
+    """name -> (result type, [(argument type, argument name)]) of every export of
+    a library's description, in export order."""
     found = {}
-    for m in DECLARATION.finditer(text):
-        line = text.count("\n", 0, m.start()) + 1
-        where = f"{path}:{line}"
-        args = []
-        for arg in m.group("args").split(","):
-            parts = arg.split()
-            if len(parts) != 2:
-                raise Refused(f"{where}: argument '{arg.strip()}' of {m.group('name')} is not '<type> <name>'")
-            args.append((type_name(parts[0], where), parts[1]))
-        found[m.group("name")] = (type_name(m.group("result"), where), args)
+    init = d["init"]
+    args = [(p["type"], p["name"]) for p in init["params"]]
+    args.insert(init["idArgument"], ("int32", "id"))
+    found[init["export"]] = ("int32", args)
+    found[d["data"]["export"]] = ("int32", [("float32", p) for p in d["data"]["prices"]] +
+                                  [("int32", "bar"), ("int32", "id")])
+    found[d["calc"]["export"]] = ("int32", [("int32", "bar"), ("int32", "id")])
+    types = {"bar": "int32", "multiplier": "float32", "id": "int32"}
+    for g in d["getters"]:
+        found[g["export"]] = (g["result"], [(types[a], a) for a in g["args"]])
     return found
-
-
-def export_names(path):
-    return [line.strip() for line in read(path).splitlines() if re.search(r"[A-Za-z_]", line)]
 
 
 def plain(inline):
@@ -167,16 +151,10 @@ def signature(name, result, args):
     return f"{result} {name}(" + ", ".join(f"{t} {n}" for t, n in args) + ")"
 
 
-def library_reference(source, readme, d, description_path):
+def library_reference(readme, d, description_path):
     lib = d["name"]
-    folder = os.path.join(source, lib)
-    names = export_names(os.path.join(folder, "exports.txt"))
-    declared = declarations(os.path.join(folder, "exports.h"))
-    described = [d["init"]["export"], d["data"]["export"], d["calc"]["export"]] + [g["export"] for g in d["getters"]]
-    for what, other in (("declared in exports.h", declared), ("described to the host", described)):
-        if sorted(names) != sorted(other):
-            raise Refused(f"{folder}/exports.txt lists {' '.join(sorted(names))} but the exports {what} are "
-                          f"{' '.join(sorted(other))}")
+    declared = declarations(d)
+    described = list(declared)
     tokens = readme.library_tokens(lib)
     results = table_results(tokens)
     getters = {g["export"]: g for g in d["getters"]}
@@ -184,15 +162,6 @@ def library_reference(source, readme, d, description_path):
     for name in described:
         result, args = declared[name]
         if name == d["init"]["export"]:
-            params = d["init"]["params"]
-            id_at = d["init"]["idArgument"]
-            expected = [p["name"] for p in params]
-            expected.insert(id_at, args[id_at][1])
-            if [n for _, n in args] != expected:
-                raise Refused(f"{folder}/exports.h: {name} takes {', '.join(n for _, n in args)}, the host "
-                              f"description {', '.join(expected)}")
-            slots = {p["name"]: p["type"] for p in params}
-            args = [(slots.get(n, t), n) for t, n in args]
             label, returns = "Result", init_result(tokens, name)
             if returns is None:
                 raise Refused(f"{readme.path}: the {lib} section gives no '`{name}(...)` → result' line")
@@ -231,7 +200,7 @@ def exports_text(args):
     for lib in libraries:
         if lib not in by_name:
             raise Refused(f"{args.libraries} names {lib}, which {args.description} does not describe")
-        out += library_reference(args.source, readme, by_name[lib], args.description)
+        out += library_reference(readme, by_name[lib], args.description)
     return "\n".join(out).rstrip("\n") + "\n"
 
 

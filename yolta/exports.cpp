@@ -1,27 +1,16 @@
-// The yolta export table.
-#include "frame/export_helpers.h"
+// The yolta exports, defined from yolta/export_table.h: what is yolta's own
+// is how INIT's arguments make the instance.
 #include "yolta/exports.h"
+#include "frame/export_helpers.h"
 #include "yolta/yolta.h"
 
-using yolta::Yolta;
+namespace yolta {
 
-namespace {
-frame::Registry<Yolta> registry;
+std::unique_ptr<Yolta> build(std::int32_t stride, std::int32_t strideCount, std::int32_t upperLevel,
+                             std::int32_t lowerLevel, std::int32_t maxSpread, std::int32_t id) {
+    return std::make_unique<Yolta>(id, stride, strideCount, upperLevel, lowerLevel, maxSpread);
 }
 
-FRAME_EXPORT std::int32_t FRAME_CALL Yolta_INIT(std::int32_t stride, std::int32_t strideCount,
-                                                std::int32_t upperLevel, std::int32_t lowerLevel,
-                                                std::int32_t maxSpread, std::int32_t id) {
-    return frame::initInstance(registry, [&] {
-        return std::make_unique<Yolta>(id, stride, strideCount, upperLevel, lowerLevel, maxSpread);
-    });
-}
+}  // namespace yolta
 
-FRAME_EXPORT std::int32_t FRAME_CALL Yolta_DATA(float high, float low, float close, std::int32_t bar,
-                                                std::int32_t id) {
-    return frame::storeBar(registry, id, bar, high, low, close);
-}
-
-FRAME_EXPORT std::int32_t FRAME_CALL Yolta_CALC(std::int32_t bar, std::int32_t id) {
-    return frame::calcBar(registry, id, bar);
-}
+FRAME_DEFINE_EXPORTS(YOLTA_EXPORTS)

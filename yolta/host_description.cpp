@@ -1,25 +1,14 @@
-// What the host simulator knows of yolta: INIT's parameters with their
-// defaults and meanings, and the exports it calls, typed by yolta/exports.h.
-// yolta has no getters: CALC returns the permission code.
-#include "host/library_description.h"
+// What the host simulator knows of yolta: its exports from the export table,
+// and what is not one export's.
 #include "yolta/exports.h"
+#include "host/library_description.h"
 
 namespace host::libraries {
 
 const LibraryDescription& yolta() {
     static const LibraryDescription d =
         Describe("yolta")
-            .init(HOST_EXPORT(Yolta_INIT),
-                  {
-                      param("stride", "3", "spacing in bars of the three values each smoothing step averages"),
-                      param("strideCount", "5", "strides in the lookback (lookback = stride x strideCount bars)"),
-                      param("upperLevel", "80", "averaged %K and %D both above it (and close together): code 1"),
-                      param("lowerLevel", "20", "averaged %K and %D both below it (and close together): code -1"),
-                      param("maxSpread", "5", "largest distance between averaged %K and %D for codes 1 and -1"),
-                      instanceId(),
-                  })
-            .data(HOST_EXPORT(Yolta_DATA))
-            .calc(HOST_EXPORT(Yolta_CALC))
+            HOST_DESCRIBE_EXPORTS(YOLTA_EXPORTS)
             // The permission code as a band below the price.
             .band(1)
             .alternativeParams("8,10,70,30,3")

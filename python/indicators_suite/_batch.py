@@ -236,8 +236,8 @@ def multiplier_texts(multipliers):
 def attribute_names(desc, columns):
     """The result's names for the host simulator's columns, each usable as
     an attribute: CALC's result is `calc`, a getter its export without the
-    module word (Gavri_PeakCode: PeakCode), at a multiplier with the
-    multiplier after it (Dunra_Warn(1.5): Warn_1_5, (-1): Warn_m1)."""
+    module word (<Module>_<Name>: <Name>), at a multiplier with the
+    multiplier after it (<Module>_<Name>(1.5): <Name>_1_5, (-1): <Name>_m1)."""
     prefix = desc["module"] + "_"
     calc = desc["calc"]["export"]
     names = []

@@ -21,7 +21,7 @@ class Instance:
     forming bar), calc(bar) is CALC; both return the library's result.
     Getters that take only the identifier are read-only properties, getters
     that take a bar and a multiplier are methods (bar, multiplier); each is
-    named after its export without the module word (Gavri_PeakCode: PeakCode).
+    named after its export without the module word (<Module>_<Name>: <Name>).
     Every reading is the platform's value: a flag (bool in a batch result)
     is the int 0 or 1 here.
 

@@ -188,9 +188,12 @@ protected:
 };
 
 TEST_P(Contract, DescriptionBindsExactlyTheExportList) {
+    // The names the build took from the export table for the version script
+    // and the module-definition file, against those the host description
+    // expanded from the same table.
     const LibraryDescription& desc = lib->desc();
     std::vector<std::string> listed;
-    std::istringstream in(fileText("../" + desc.name + "/exports.txt"));
+    std::istringstream in(fileText(std::string(SUITE_BUILD_DIR) + "/" + desc.name + "/exports.txt"));
     for (std::string line; std::getline(in, line);) {
         if (!host::trim(line).empty()) listed.push_back(host::trim(line));
     }
@@ -199,26 +202,22 @@ TEST_P(Contract, DescriptionBindsExactlyTheExportList) {
 
 TEST_P(Contract, DescriptionNamesInitArgumentsAsDeclared) {
     // The description's INIT arguments, the identifier in its slot, against
-    // the parameter names of the declaration in the library's exports.h: a
-    // description that swaps two arguments of the same type gives each the
-    // other's name, default and meaning.
+    // the argument rows of the library's export table, which the declaration
+    // in exports.h expands: a description that took another column for the
+    // names, or dropped a row, names the arguments differently.
     const LibraryDescription& desc = lib->desc();
     std::vector<std::string> described;
     for (const host::Param& p : desc.params) described.push_back(p.name);
     described.insert(described.begin() + static_cast<std::ptrdiff_t>(desc.idArgument), "id");
 
-    const std::string header = fileText("../" + desc.name + "/exports.h");
-    const std::size_t open = header.find(desc.init.name + "(");
-    ASSERT_NE(open, std::string::npos) << desc.init.name;
-    const std::size_t first = open + desc.init.name.size() + 1;
-    const std::size_t close = header.find(')', first);
-    ASSERT_NE(close, std::string::npos) << desc.init.name;
+    const std::string table = fileText("../" + desc.name + "/export_table.h");
     std::vector<std::string> declared;
-    for (const std::string& argument : host::splitCommas(header.substr(first, close - first))) {
-        // The parameter's name is the last word of its declaration.
-        const std::size_t start = argument.find_last_not_of(
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
-        declared.push_back(start == std::string::npos ? argument : argument.substr(start + 1));
+    // ARG(<kind>, <type>, <name>...: the name is the third column.
+    for (std::size_t at = table.find("ARG("); at != std::string::npos; at = table.find("ARG(", at + 1)) {
+        const std::size_t end = table.find_first_of(",)", table.find(',', table.find(',', at) + 1) + 1);
+        const std::size_t start = table.find(',', table.find(',', at) + 1) + 1;
+        ASSERT_NE(end, std::string::npos) << desc.name;
+        declared.push_back(host::trim(table.substr(start, end - start)));
     }
     EXPECT_EQ(described, declared);
 }

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Checks the release archives scripts/package.sh wrote, or single Windows files.
 
-  check_release.py archives --dist DIR --version V --source DIR TARGET=LIB,LIB... ...
+  check_release.py archives --dist DIR --version V --source DIR --build DIR TARGET=LIB,LIB... ...
       For each target (x86-64, x86): dist/indicator-suite-V-windows-TARGET.zip
       holds one folder of its name with exactly the DLLs of those libraries,
       hostsim.exe, EXPORTS.txt, README.txt, THIRD-PARTY-LICENSES.txt, SHA256SUMS (and LICENSE when the
       source has one); every DLL and hostsim.exe passes the checks of `pe`;
       SHA256SUMS lists every other file with its sum; EXPORTS.txt declares
-      every export of each library's exports.txt and names no library the
+      every export the build took from each library's export table
+      (BUILD/<library>/exports.txt) and names no library the
       archive lacks. dist/SHA256SUMS lists both archives with their sums.
 
   check_release.py pe --version V --machine TARGET FILE...
@@ -87,8 +88,8 @@ def sums(text, where):
     return listed
 
 
-def export_names(source, library):
-    with open(os.path.join(source, library, "exports.txt"), encoding="utf-8") as f:
+def export_names(build, library):
+    with open(os.path.join(build, library, "exports.txt"), encoding="utf-8") as f:
         return [line.strip() for line in f if re.search(r"[A-Za-z_]", line)]
 
 
@@ -127,7 +128,7 @@ def check_archive(path, folder, libraries, all_libraries, args):
         reference = data["EXPORTS.txt"].decode("utf-8")
         declared = set(re.findall(r"^\w+ (\w+)\(", reference, re.M))
         for lib in all_libraries:
-            for export in export_names(args.source, lib):
+            for export in export_names(args.build, lib):
                 if lib in libraries and export not in declared:
                     faults.append(f"{path}: EXPORTS.txt does not declare {export}")
                 if lib not in libraries and export in reference:
@@ -182,6 +183,7 @@ def main():
     a.add_argument("--dist", required=True)
     a.add_argument("--version", required=True)
     a.add_argument("--source", required=True)
+    a.add_argument("--build", required=True)
     a.add_argument("targets", nargs="+")
     p = sub.add_parser("pe")
     p.add_argument("--version", required=True)

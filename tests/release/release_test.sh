@@ -21,7 +21,7 @@ rm -rf "$work/dist" "$work/unpacked"
 mkdir -p "$work/unpacked"
 "$source/scripts/package.sh" --build-dir "$build" --out "$work/dist" >"$work/package.log" 2>&1 ||
   { echo "FAIL: scripts/package.sh --build-dir $build"; cat "$work/package.log"; exit 1; }
-/usr/bin/python3 "$here/check_release.py" archives --dist "$work/dist" --version "$version" --source "$source" \
+/usr/bin/python3 "$here/check_release.py" archives --dist "$work/dist" --version "$version" --source "$source" --build "$build" \
   "x86-64=${libraries[x86-64]}" "x86=${libraries[x86]}" || exit 1
 
 export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
