@@ -19,13 +19,22 @@
 // and so stops the outside-bar look-back), and forgets positions a shorter
 // series no longer holds.
 //
+// A record's memberships are gathered into one word (a bit per set) and only
+// the sets whose bit changed are touched: a bar usually changes one or two of
+// them. The index remembers the words of the positions it changed last
+// (those near the end of the series, which a bar reads again); any other
+// position's word is read back from the sets.
+//
 // Fields read: aEvent, aEventHigh, aSecondEvent, aSecondEventHigh,
 // swingHighMark, swingLowMark, pivotHighMark, pivotLowMark, divCode and
 // oscillator.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 
 #include "frame/bar_series.h"
 #include "oscillator/position_set.h"
@@ -71,14 +80,40 @@ struct MarkIndex {
 
     // Reads the records appended since the last look; forgets the positions
     // of records the series no longer holds.
+    // Room is made first, so that no set allocates while a record's
+    // memberships change (a failure leaves the index as it was).
     template <class Record>
     void sync(const frame::BarSeries<Record>& series) {
         const std::int64_t size = static_cast<std::int64_t>(series.size());
+        cover(series);
         for (; covered > size; --covered) forget(covered - 1);
-        for (; covered < size; ++covered) read(series, covered);
+        for (; covered < size; ++covered) {
+            // A position the index has not read yet belongs to no set.
+            remember(covered, 0);
+            read(series, covered);
+        }
     }
 
 private:
+    using Memberships = std::uint32_t;  // bit i: member of the set kSets[i]
+
+    static constexpr PositionSet MarkIndex::*kSets[] = {
+        &MarkIndex::event,          &MarkIndex::highSwing,       &MarkIndex::lowSwing,       &MarkIndex::eventHighMarked,
+        &MarkIndex::eventLowMarked, &MarkIndex::highPivotMarked, &MarkIndex::lowPivotMarked, &MarkIndex::riseStop,
+        &MarkIndex::fallStop,       &MarkIndex::highSetup,       &MarkIndex::lowSetup};
+
+    // The sets a record belongs to, in the order of kSets.
+    template <class Record>
+    static Memberships membershipsOf(const Record& r) {
+        const Memberships e = r.aEvent, eh = r.aEventHigh, s = r.aSecondEvent, sh = r.aSecondEventHigh;
+        const Memberships hm = r.swingHighMark, lm = r.swingLowMark, ph = r.pivotHighMark, pl = r.pivotLowMark;
+        const Memberships notAbove = !(r.oscillator > 0.0f), notBelow = !(r.oscillator < 0.0f);
+        const Memberships up = r.divCode == 1, down = r.divCode == -1;
+        return e | ((e & eh) | (s & sh)) << 1 | ((e & (eh ^ 1u)) | (s & (sh ^ 1u))) << 2 | (e & hm) << 3 |
+               (e & lm) << 4 | (hm & ph) << 5 | (lm & pl) << 6 | (notAbove | hm) << 7 | (notBelow | lm) << 8 |
+               up << 9 | down << 10;
+    }
+
     template <class Record>
     void read(const frame::BarSeries<Record>& series, std::int64_t position) {
         const Record* found = series.at(position);
@@ -86,30 +121,49 @@ private:
             forget(position);
             return;
         }
-        const Record& r = *found;
-        event.assign(position, r.aEvent);
-        highSwing.assign(position, (r.aEvent && r.aEventHigh) || (r.aSecondEvent && r.aSecondEventHigh));
-        lowSwing.assign(position, (r.aEvent && !r.aEventHigh) || (r.aSecondEvent && !r.aSecondEventHigh));
-        eventHighMarked.assign(position, r.aEvent && r.swingHighMark);
-        eventLowMarked.assign(position, r.aEvent && r.swingLowMark);
-        highPivotMarked.assign(position, r.swingHighMark && r.pivotHighMark);
-        lowPivotMarked.assign(position, r.swingLowMark && r.pivotLowMark);
-        riseStop.assign(position, !(r.oscillator > 0.0f) || r.swingHighMark);
-        fallStop.assign(position, !(r.oscillator < 0.0f) || r.swingLowMark);
-        highSetup.assign(position, r.divCode == 1);
-        lowSetup.assign(position, r.divCode == -1);
+        change(position, membershipsOf(*found));
     }
 
     // A position with no record belongs to no set.
-    void forget(std::int64_t position) {
-        for (PositionSet* set : {&event, &highSwing, &lowSwing, &eventHighMarked, &eventLowMarked, &highPivotMarked,
-                                 &lowPivotMarked, &riseStop, &fallStop, &highSetup, &lowSetup}) {
-            set->assign(position, false);
+    void forget(std::int64_t position) { change(position, 0); }
+
+    // Makes the position a member of exactly the sets in `wanted`, touching
+    // only those whose membership differs.
+    void change(std::int64_t position, Memberships wanted) {
+        const Memberships held = membershipsAt(position);
+        for (Memberships differ = held ^ wanted; differ != 0; differ &= differ - 1) {
+            const unsigned i = static_cast<unsigned>(__builtin_ctz(differ));
+            (this->*kSets[i]).assign(position, ((wanted >> i) & 1u) != 0);
         }
+        remember(position, wanted);
     }
+
+    Memberships membershipsAt(std::int64_t position) const {
+        const Remembered& r = recent[slot(position)];
+        if (r.position == position) return r.memberships;
+        Memberships m = 0;
+        for (std::size_t i = 0; i < std::size(kSets); ++i) {
+            m |= static_cast<Memberships>((this->*kSets[i]).contains(position)) << i;
+        }
+        return m;
+    }
+
+    void remember(std::int64_t position, Memberships m) { recent[slot(position)] = {position, m}; }
+
+    static std::size_t slot(std::int64_t position) { return static_cast<std::size_t>(position) % kRemembered; }
 
     std::int64_t covered = 0;  // positions 0 ... covered - 1 have been read
     std::int64_t room = 0;     // every set has room for positions 0 ... room - 1
+    // The sets of the positions changed last, one slot per position modulo
+    // kRemembered: a bar changes the records near the end of the series
+    // (the one appended, the one stored, a swing withdrawn a few bars back),
+    // and those are found here instead of in eleven sets.
+    struct Remembered {
+        std::int64_t position = -1;
+        Memberships memberships = 0;
+    };
+    static constexpr std::size_t kRemembered = 64;
+    std::array<Remembered, kRemembered> recent{};
 };
 
 }  // namespace oscillator

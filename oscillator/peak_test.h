@@ -34,6 +34,7 @@
 #include "frame/bar_series.h"
 #include "oscillator/oscillator_bar.h"
 #include "oscillator/oscillator_step.h"
+#include "oscillator/window_median.h"
 
 namespace oscillator {
 
@@ -102,10 +103,6 @@ float storedSigned(const Record& r) {
     }
 }
 
-// Orders numbers ascending with every not-a-number after them, so that
-// sorting is defined whatever the values.
-inline bool ascending(double a, double b) { return !std::isnan(a) && (std::isnan(b) || a < b); }
-
 }  // namespace detail
 
 // The significance test over the W stored |histogram| values before the
@@ -149,7 +146,10 @@ public:
         }
         const double spread = std::sqrt(m2 / static_cast<double>(count));
 
-        double level = median() - spread * level_;
+        // m2 is a not-a-number whenever a value is one (an infinity can make
+        // it one too; the median then takes the general order, to the same
+        // bits).
+        double level = median(m2 == m2) - spread * level_;
         if (level < 0.0) level = 0.0;
         // A level that is not a number (a price that was not one is still in
         // the window) passes no candidate, but is kept as 0: as the
@@ -181,19 +181,9 @@ private:
     }
 
     // Interpolated between the order statistics around (W - 1) / 2, as a
-    // sort would give them: the lower one selected in place, the upper one
-    // the least of those above it.
-    double median() {
-        const std::int64_t count = static_cast<std::int64_t>(values_.size());
-        const double x = static_cast<double>(count - 1) * 0.5;
-        const std::int64_t i = static_cast<std::int64_t>(x);
-        auto lower = values_.begin() + i;
-        std::nth_element(values_.begin(), lower, values_.end(), detail::ascending);
-        if (i + 1 >= count) return *lower;
-        const double upper = *std::min_element(lower + 1, values_.end(), detail::ascending);
-        const double t = x - static_cast<double>(i);
-        return (1.0 - t) * *lower + t * upper;
-    }
+    // sort would give them (see window_median.h); `numbers`: no value is a
+    // not-a-number.
+    double median(bool numbers) { return numbers ? numbersMedian(values_) : windowMedian(values_); }
 
     SignificanceOptions options_;
     double level_ = 0.0;  // before the first run: the median alone sets the first level

@@ -111,8 +111,11 @@ private:
         }
     }
 
+    // A position that is no member changes nothing: the levels above are
+    // left alone rather than cleared again.
     void erase(std::uint64_t u) {
         if (levels_.empty() || (u >> 6) >= levels_[0].size()) return;
+        if (((levels_[0][u >> 6] >> (u & 63)) & 1u) == 0) return;
         for (std::vector<std::uint64_t>& words : levels_) {
             std::uint64_t& word = words[u >> 6];
             word &= ~(std::uint64_t{1} << (u & 63));
