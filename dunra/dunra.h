@@ -18,6 +18,9 @@ struct DunraBar : frame::PriceBar {
     bool isLong = false;          // lines below the extreme (long) or above (short)
 };
 
+// The bars whose CALC gives -1 before the lines are ready (frame/warm_up.h).
+inline std::int64_t warmUpBars(std::int32_t rangeLength) { return range::warmUpBars(rangeLength); }
+
 // The value every getter gives where there is no line.
 constexpr float kNoLine = -42.0f;
 

@@ -1,5 +1,6 @@
 // What the host simulator knows of dunra: INIT's parameters with their
 // defaults and meanings, and the exports it calls, typed by dunra/exports.h.
+#include "dunra/dunra.h"
 #include "dunra/exports.h"
 #include "host/library_description.h"
 
@@ -29,7 +30,8 @@ const LibraryDescription& dunra() {
             .multipliers("1,2,3")
             .alternativeParams("5,8,3,1")
             .calcResults({1, -1})
-            .calcReports(CalcReports::Readiness);
+            .calcReports(CalcReports::Readiness)
+            .warmUp([](const NamedParams& p) { return dunra::warmUpBars(p.i("rangeLength")); });
     return d;
 }
 

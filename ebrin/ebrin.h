@@ -7,8 +7,14 @@
 #include "frame/bar_series.h"
 #include "stochastic/lookback_extremes.h"
 #include "stochastic/perm_data.h"
+#include "stochastic/stretched_stochastic.h"
 
 namespace ebrin {
+
+// The bars whose CALC gives 0 before the first averages (frame/warm_up.h).
+inline std::int64_t warmUpBars(std::int32_t stride, std::int32_t strideCount) {
+    return stochastic::Stretch(stride, strideCount).warmUpBars();
+}
 
 class Ebrin {
 public:

@@ -16,6 +16,9 @@ struct FencoBar : frame::PriceBar {
     float rangeDeviation = 0.0f;  // population deviation of the window's ranges
 };
 
+// The bars whose CALC gives -1 before the statistics are ready (frame/warm_up.h).
+inline std::int64_t warmUpBars(std::int32_t rangeLength) { return range::warmUpBars(rangeLength); }
+
 // Fenco_Val for an unknown identifier or a bar with no record.
 constexpr float kNoThreshold = -1.0f;
 

@@ -1,6 +1,7 @@
 // What the host simulator knows of fenco: INIT's parameters with their
 // defaults and meanings, and the exports it calls, typed by fenco/exports.h.
 #include "fenco/exports.h"
+#include "fenco/fenco.h"
 #include "host/library_description.h"
 
 namespace host::libraries {
@@ -23,7 +24,8 @@ const LibraryDescription& fenco() {
             .multipliers("0,1,2")
             .alternativeParams("7,1")
             .calcResults({1, -1})
-            .calcReports(CalcReports::Readiness);
+            .calcReports(CalcReports::Readiness)
+            .warmUp([](const NamedParams& p) { return fenco::warmUpBars(p.i("rangeLength")); });
     return d;
 }
 

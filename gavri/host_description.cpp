@@ -1,6 +1,7 @@
 // What the host simulator knows of gavri: INIT's parameters with their
 // defaults and meanings, and the exports it calls, typed by gavri/exports.h.
 #include "gavri/exports.h"
+#include "gavri/gavri.h"
 #include "host/library_description.h"
 
 namespace host::libraries {
@@ -46,6 +47,7 @@ const LibraryDescription& gavri() {
             // 1 when the bar published a swing event.
             .calcResults({1, -1})
             .calcReports(CalcReports::Prices)
+            .warmUp([](const NamedParams&) { return gavri::warmUpBars(); })
             // Every CALC steps the swing engine, even for the same bar.
             .repeatedCalc(RepeatedCalc::StepsAgain);
     return d;

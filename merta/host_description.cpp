@@ -2,6 +2,7 @@
 // defaults and meanings, and the exports it calls, typed by merta/exports.h.
 #include "host/library_description.h"
 #include "merta/exports.h"
+#include "merta/merta.h"
 
 namespace host::libraries {
 
@@ -86,6 +87,7 @@ const LibraryDescription& merta() {
             .readingsDescribeBarBefore()
             .calcResults({1, -1})
             .calcReports(CalcReports::Readiness)
+            .warmUp([](const NamedParams& p) { return merta::warmUpBars(p.i("strengthMaxLength"), p.i("confirmLookback")); })
             // A repeated CALC computes the forming bar's oscillator only.
             .repeatedCalc(RepeatedCalc::Provisional);
     return d;

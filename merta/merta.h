@@ -9,6 +9,7 @@
 // that runs the steps in merta's order with merta's options.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -60,6 +61,15 @@ struct MertaParams {
     float peakOutFloor = 0.0f;
     std::int32_t minPeakHeight = 0;  // smallest oscillator height a peak must show
 };
+
+// The bars whose CALC gives -1 before the first main run (frame/warm_up.h):
+// CALC(b) completes stage b - 1, and the main run starts once the peak-out
+// levels, the strength search's longest window and the confirmation's
+// look-back all have a stage before it.
+inline std::int64_t warmUpBars(std::int32_t strengthMaxLength, std::int32_t confirmLookback) {
+    return std::max<std::int64_t>({oscillator::Stages::peakOutLevel - 1, strengthMaxLength,
+                                   std::int64_t{confirmLookback} + 1}) + 1;
+}
 
 class Merta {
 public:

@@ -2,6 +2,7 @@
 // defaults and meanings, and the exports it calls, typed by talvo/exports.h.
 #include "host/library_description.h"
 #include "talvo/exports.h"
+#include "talvo/talvo.h"
 
 namespace host::libraries {
 
@@ -86,6 +87,7 @@ const LibraryDescription& talvo() {
             .readingsDescribeBarBefore()
             .calcResults({1, 0, -1})
             .calcReports(CalcReports::Readiness)
+            .warmUp([](const NamedParams&) { return talvo::warmUpBars(); })
             // A repeated CALC computes the forming bar provisionally.
             .repeatedCalc(RepeatedCalc::Provisional);
     return d;

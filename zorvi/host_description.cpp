@@ -2,6 +2,7 @@
 // defaults and meanings, and the exports it calls, typed by zorvi/exports.h.
 #include "host/library_description.h"
 #include "zorvi/exports.h"
+#include "zorvi/zorvi.h"
 
 namespace host::libraries {
 
@@ -76,6 +77,7 @@ const LibraryDescription& zorvi() {
             .readingsDescribeBarBefore()
             .calcResults({1, -1})
             .calcReports(CalcReports::Readiness)
+            .warmUp([](const NamedParams&) { return zorvi::warmUpBars(); })
             // A repeated CALC computes the forming bar's histogram only.
             .repeatedCalc(RepeatedCalc::Provisional);
     return d;

@@ -54,6 +54,11 @@ struct ZorviParams {
     double minPeakHistogram = 0.0;
 };
 
+// The bars whose CALC gives -1 before the first main run (frame/warm_up.h):
+// CALC(b) completes stage b - 1, and the main run starts with the stage the
+// peak-out level runs from.
+constexpr std::int64_t warmUpBars() { return oscillator::Stages::peakOutLevel; }
+
 class Zorvi {
 public:
     Zorvi(std::int32_t id, const ZorviParams& params);
