@@ -30,7 +30,6 @@ public:
           std::int32_t averageLength2, bool flag)
         : id(id), rangeLength(rangeLength), averageLength1(averageLength1),
           averageLength2(averageLength2), flag(flag) {}
-    virtual ~Dunra() = default;
 
     // Stores a bar: a new bar number appends, the same one overwrites the
     // last record's prices (bar 1 too), bar 1 after later bars restarts the

@@ -20,7 +20,6 @@ class Ebrin {
 public:
     Ebrin(std::int32_t id, std::int32_t stride, std::int32_t strideCount)
         : id(id), strideCount(strideCount), stride(stride) {}
-    virtual ~Ebrin() = default;
 
     void store(float high, float low, float close, std::int32_t bar) {
         series.store(stochastic::PermData(high, low, close, bar));

@@ -26,7 +26,6 @@ class Fenco {
 public:
     Fenco(std::int32_t id, std::int32_t rangeLength, bool flag)
         : id(id), rangeLength(rangeLength), flag(flag) {}
-    virtual ~Fenco() = default;
 
     void store(float open, float high, float low, float close, std::int32_t bar) {
         series.store(FencoBar(open, high, low, close, bar));

@@ -39,7 +39,6 @@ public:
           std::int32_t lowerLevel, std::int32_t maxSpread)
         : id(id), stride(stride), strideCount(strideCount), upperLevel(upperLevel), lowerLevel(lowerLevel),
           maxSpread(maxSpread) {}
-    virtual ~Yolta() = default;
 
     void store(float high, float low, float close, std::int32_t bar) {
         series.store(YoltaBar(high, low, close, bar));
