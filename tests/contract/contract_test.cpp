@@ -20,6 +20,7 @@
 #include "host/bound_library.h"
 #include "host/library_description.h"
 #include "host/price_file.h"
+#include "tests/support/fixture.h"
 #include "host/simulation.h"
 #include "host/text.h"
 
@@ -41,7 +42,7 @@ constexpr int kFormingSteps = 4;
 
 const std::vector<PriceBar>& sampleBars() {
     static const std::vector<PriceBar> bars = [] {
-        auto all = host::readPriceFile("../data/sample-daily.csv").bars;
+        auto all = fixture::sampleBars();
         all.resize(400);
         return all;
     }();

@@ -21,6 +21,7 @@
 #include "host/bound_library.h"
 #include "host/library_description.h"
 #include "host/price_file.h"
+#include "tests/support/fixture.h"
 #include "tests/support/warm_up.h"
 
 namespace {
@@ -35,7 +36,7 @@ constexpr std::int32_t kBars = 400;
 
 const std::vector<host::PriceBar>& sampleBars() {
     static const std::vector<host::PriceBar> bars = [] {
-        auto all = host::readPriceFile("../data/sample-daily.csv").bars;
+        auto all = fixture::sampleBars();
         all.resize(kBars);
         return all;
     }();
