@@ -18,6 +18,9 @@ struct DunraBar : frame::PriceBar {
     bool isLong = false;          // lines below the extreme (long) or above (short)
 };
 
+// The bars whose CALC gives -1 before the lines are ready (frame/warm_up.h).
+inline std::int64_t warmUpBars(std::int32_t rangeLength) { return range::warmUpBars(rangeLength); }
+
 // The value every getter gives where there is no line.
 constexpr float kNoLine = -42.0f;
 
@@ -27,7 +30,6 @@ public:
           std::int32_t averageLength2, bool flag)
         : id(id), rangeLength(rangeLength), averageLength1(averageLength1),
           averageLength2(averageLength2), flag(flag) {}
-    virtual ~Dunra() = default;
 
     // Stores a bar: a new bar number appends, the same one overwrites the
     // last record's prices (bar 1 too), bar 1 after later bars restarts the

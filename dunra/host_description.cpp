@@ -13,7 +13,8 @@ const LibraryDescription& dunra() {
             .multipliers("1,2,3")
             .alternativeParams("5,8,3,1")
             .calcResults({1, -1})
-            .calcReports(CalcReports::Readiness);
+            .calcReports(CalcReports::Readiness)
+            .warmUp([](const NamedParams& p) { return dunra::warmUpBars(p.i("rangeLength")); });
     return d;
 }
 

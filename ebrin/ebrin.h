@@ -7,14 +7,19 @@
 #include "frame/bar_series.h"
 #include "stochastic/lookback_extremes.h"
 #include "stochastic/perm_data.h"
+#include "stochastic/stretched_stochastic.h"
 
 namespace ebrin {
+
+// The bars whose CALC gives 0 before the first averages (frame/warm_up.h).
+inline std::int64_t warmUpBars(std::int32_t stride, std::int32_t strideCount) {
+    return stochastic::Stretch(stride, strideCount).warmUpBars();
+}
 
 class Ebrin {
 public:
     Ebrin(std::int32_t id, std::int32_t stride, std::int32_t strideCount)
         : id(id), strideCount(strideCount), stride(stride) {}
-    virtual ~Ebrin() = default;
 
     void store(float high, float low, float close, std::int32_t bar) {
         series.store(stochastic::PermData(high, low, close, bar));

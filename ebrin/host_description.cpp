@@ -1,5 +1,6 @@
 // What the host simulator knows of ebrin: its exports from the export table,
 // and what is not one export's.
+#include "ebrin/ebrin.h"
 #include "ebrin/exports.h"
 #include "host/library_description.h"
 
@@ -14,7 +15,8 @@ const LibraryDescription& ebrin() {
             .calcResults({1, 0, -1})
             // A price that is not above 0 or not a number is replaced by 2^-126.
             .takesNonFinitePrices()
-            .calcReports(CalcReports::Readiness);
+            .calcReports(CalcReports::Readiness)
+            .warmUp([](const NamedParams& p) { return ebrin::warmUpBars(p.i("stride"), p.i("strideCount")); });
     return d;
 }
 

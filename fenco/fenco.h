@@ -16,6 +16,9 @@ struct FencoBar : frame::PriceBar {
     float rangeDeviation = 0.0f;  // population deviation of the window's ranges
 };
 
+// The bars whose CALC gives -1 before the statistics are ready (frame/warm_up.h).
+inline std::int64_t warmUpBars(std::int32_t rangeLength) { return range::warmUpBars(rangeLength); }
+
 // The threshold getter's value for an unknown identifier or a bar with no record.
 constexpr float kNoThreshold = -1.0f;
 
@@ -23,7 +26,6 @@ class Fenco {
 public:
     Fenco(std::int32_t id, std::int32_t rangeLength, bool flag)
         : id(id), rangeLength(rangeLength), flag(flag) {}
-    virtual ~Fenco() = default;
 
     void store(float open, float high, float low, float close, std::int32_t bar) {
         series.store(FencoBar(open, high, low, close, bar));

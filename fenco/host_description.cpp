@@ -1,7 +1,7 @@
 // What the host simulator knows of fenco: its exports from the export table,
 // and what is not one export's.
-#include "fenco/fenco.h"
 #include "fenco/exports.h"
+#include "fenco/fenco.h"
 #include "host/library_description.h"
 
 namespace host::libraries {
@@ -13,7 +13,8 @@ const LibraryDescription& fenco() {
             .multipliers("0,1,2")
             .alternativeParams("7,1")
             .calcResults({1, -1})
-            .calcReports(CalcReports::Readiness);
+            .calcReports(CalcReports::Readiness)
+            .warmUp([](const NamedParams& p) { return fenco::warmUpBars(p.i("rangeLength")); });
     return d;
 }
 

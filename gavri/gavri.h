@@ -17,6 +17,10 @@ using GavriBar = swing::SwingBar;
 // Inclusive outside bars; the distances of a bar without an event read 0.
 constexpr swing::SwingOptions kSwingOptions{swing::ClassifierVariant::InclusiveOutside, true};
 
+// No warm-up beyond bar 1 (frame/warm_up.h): every later bar is computed
+// against the bar before it, and CALC tells a swing event, not readiness.
+constexpr std::int64_t warmUpBars() { return 1; }
+
 class Gavri {
 public:
     Gavri(std::int32_t id, std::int32_t swingBars, bool useInsideBars)

@@ -203,6 +203,11 @@ Describe& Describe::repeatedCalc(RepeatedCalc what) {
     return *this;
 }
 
+Describe& Describe::warmUp(WarmUpQuery query) {
+    d_.warmUp = query;
+    return *this;
+}
+
 Describe& Describe::takesNonFinitePrices() {
     d_.takesNonFinitePrices = true;
     return *this;
@@ -213,6 +218,7 @@ Describe::operator LibraryDescription() const {
         throw HostError(d_.name + " description: INIT, DATA and CALC must all be described");
     }
     if (d_.calcResults.empty()) throw HostError(d_.name + " description: CALC's documented results are missing");
+    if (d_.warmUp == nullptr) throw HostError(d_.name + " description: the warm-up query is missing");
     for (const Getter& g : d_.getters) {
         if (g.meaning.empty()) throw HostError(d_.name + " description: " + g.name + " has no meaning");
         std::vector<std::string> named = g.drawing.uses;
@@ -322,6 +328,26 @@ bool calcReportsWarmUp(const LibraryDescription& desc) { return desc.calcReports
 
 bool inWarmUp(const LibraryDescription& desc, std::int32_t calcResult) {
     return calcReportsWarmUp(desc) && calcResult != desc.calcResults.front();
+}
+
+std::int32_t NamedParams::i(const std::string& name) const {
+    for (std::size_t k = 0; k < desc_.params.size() && k < params_.size(); ++k) {
+        const Param& p = desc_.params[k];
+        if (p.name != name) continue;
+        if (p.type != ParamType::Int && p.type != ParamType::Bool) {
+            throw HostError(desc_.name + " warm-up: parameter " + name + " is not an int32");
+        }
+        return params_[k].i;
+    }
+    throw HostError(desc_.name + " warm-up: no parameter " + name);
+}
+
+std::int64_t warmUpBars(const LibraryDescription& desc, const std::vector<Value>& params) {
+    if (params.size() != desc.params.size()) {
+        throw HostError(desc.name + " warm-up: " + std::to_string(desc.params.size()) + " parameters, " +
+                        std::to_string(params.size()) + " given");
+    }
+    return desc.warmUp(NamedParams(desc, params));
 }
 
 }  // namespace host

@@ -135,6 +135,25 @@ enum class CalcReports {
     Prices,
 };
 
+struct LibraryDescription;
+
+// INIT's parameters by name, as a library's warm-up query reads them.
+class NamedParams {
+public:
+    NamedParams(const LibraryDescription& desc, const std::vector<Value>& params) : desc_(desc), params_(params) {}
+    // An int32 or boolean parameter as passed; throws HostError for a name
+    // the library does not have.
+    std::int32_t i(const std::string& name) const;
+
+private:
+    const LibraryDescription& desc_;
+    const std::vector<Value>& params_;
+};
+
+// The library's warm-up for given parameters (frame/warm_up.h), from the
+// warmUpBars function of its own header.
+using WarmUpQuery = std::int64_t (*)(const NamedParams& params);
+
 struct LibraryDescription {
     std::string name;    // folder and file stem: "dunra"
     std::string module;  // module word: "Dunra"
@@ -163,6 +182,8 @@ struct LibraryDescription {
     std::vector<std::int32_t> calcResults;  // every result CALC documents
     CalcReports calcReports = CalcReports::Readiness;
     RepeatedCalc repeatedCalc = RepeatedCalc::Recomputes;
+
+    WarmUpQuery warmUp = nullptr;
 
     // INIT, DATA, CALC and the getters, in export order: the library's export list.
     std::vector<std::string> exportNames() const;
@@ -224,6 +245,7 @@ public:
     Describe& calcReports(CalcReports what);
     Describe& repeatedCalc(RepeatedCalc what);
     Describe& takesNonFinitePrices();
+    Describe& warmUp(WarmUpQuery query);
 
     // The finished description; throws HostError when INIT, DATA, CALC or
     // CALC's documented results are missing, a getter has no meaning, or a
@@ -277,6 +299,13 @@ std::size_t getterIndex(const LibraryDescription& desc, const std::string& name)
 // value computed from the prices, its result does not tell the warm-up.
 bool calcReportsWarmUp(const LibraryDescription& desc);
 bool inWarmUp(const LibraryDescription& desc, std::int32_t calcResult);
+
+// The bars in warm-up for the parameters (INIT order, without the
+// identifier) when the bars are fed once in order from bar 1, as the
+// library's own query gives it: frame::kWarmUpNeverEnds for parameters that
+// never leave it. Where CALC reports readiness these are the bars whose
+// CALC is not ready; elsewhere what the library's header says they are.
+std::int64_t warmUpBars(const LibraryDescription& desc, const std::vector<Value>& params);
 
 // Parses text as a parameter of the given type; throws HostError naming
 // `what`, the text and the values the type takes.

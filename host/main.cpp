@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "frame/warm_up.h"
 #include "host/bound_library.h"
 #include "host/chart.h"
 #include "host/description_json.h"
@@ -97,22 +98,16 @@ void describe(const host::LibraryDescription& desc) {
     for (const host::Getter& g : desc.getters) std::cout << "  " << g.name << ": " << drawingText(g.drawing) << "\n";
 }
 
-// The last bar's readings and the warm-up, for the summary of a run.
+// The last bar's readings, for the summary of a run.
 struct RunSummary {
     std::size_t bars = 0;
     std::vector<std::string> lastPassThrough;
     std::vector<host::Reading> lastCells;
-    std::vector<std::size_t> warmUp;  // per instance: the bars whose CALC said they were in warm-up
 
-    void add(const host::LibraryDescription& desc, const std::vector<host::ResultColumn>& columns, const host::BarRow& row) {
+    void add(const std::vector<host::ResultColumn>& columns, const host::BarRow& row) {
         bars = row.bar;
         lastPassThrough = row.passThrough;
         lastCells.assign(row.cells, row.cells + columns.size());
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c].getter != host::ResultColumn::kCalc) continue;
-            if (warmUp.size() <= columns[c].instance) warmUp.resize(columns[c].instance + 1);
-            warmUp[columns[c].instance] += host::inWarmUp(desc, row.cells[c].i) ? 1 : 0;
-        }
     }
 };
 
@@ -123,19 +118,19 @@ void summarize(const host::LibraryDescription& desc, const host::SimulationOptio
     std::cout << "bars read: " << run.bars;
     if (skipped > 0) std::cout << " (" << skipped << " rows skipped)";
     std::cout << "\n";
-    // The warm-up as CALC tells it; a repeated CALC of a forming bar reports
-    // the forming bar, not the warm-up.
-    if (!host::calcReportsWarmUp(desc)) {
-        std::cout << "warm-up: not told by " << desc.calc.name << ", whose result is computed from the prices\n";
-    } else if (options.formingSteps > 1 && desc.repeatedCalc == host::RepeatedCalc::Provisional) {
-        std::cout << "warm-up: not told by " << desc.calc.name << " when the bars form in steps (--forming)\n";
-    } else {
-        std::cout << "warm-up: ";
-        for (std::size_t k = 0; k < run.warmUp.size(); ++k) {
-            std::cout << (k ? ", " : "") << run.warmUp[k] << " bar" << (run.warmUp[k] == 1 ? "" : "s");
-            if (run.warmUp.size() > 1) std::cout << " [" << k + 1 << "]";
-        }
+    // The warm-up of each instance's parameters, as the library gives it.
+    std::cout << "warm-up: ";
+    for (std::size_t k = 0; k < options.instances.size(); ++k) {
+        const std::int64_t bars = host::warmUpBars(desc, options.instances[k]);
+        std::cout << (k ? ", " : "");
+        if (bars == frame::kWarmUpNeverEnds) std::cout << "never ends";
+        else std::cout << bars << " bar" << (bars == 1 ? "" : "s");
+        if (options.instances.size() > 1) std::cout << " [" << k + 1 << "]";
+    }
+    if (host::calcReportsWarmUp(desc)) {
         std::cout << " (" << desc.calc.name << " not yet " << desc.calcResults.front() << ")\n";
+    } else {
+        std::cout << " (" << desc.calc.name << " gives a result computed from the prices)\n";
     }
     if (run.bars > 0) {
         std::cout << "last bar (" << run.bars;
@@ -259,7 +254,7 @@ int run(int argc, char** argv) {
     app.add_option("--symbol", symbol, "run only the rows of this symbol, of a file with a symbol or ticker column")
         ->option_text("NAME");
     app.add_flag("--summary", summary,
-                 "print the bars read, how many were warm-up, the last bar's readings and what the\n"
+                 "print the bars read, the warm-up of the parameters, the last bar's readings and what the\n"
                  "chart holds");
     CLI::Option* describeOption =
         app.add_flag("--describe", describeOnly, "print the library's parameters, getters and drawings, and stop");
@@ -360,7 +355,7 @@ int run(int argc, char** argv) {
     const std::size_t bars = host::run(library, reader, options, columns, [&](const host::BarRow& row) {
         if (csv) csv->add(row);
         if (chartBuilder) chartBuilder->add(row);
-        if (summary) runSummary.add(*desc, columns, row);
+        if (summary) runSummary.add(columns, row);
     });
     reportSkipped(reader.skipped());
     if (bars == 0) {

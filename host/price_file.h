@@ -74,13 +74,15 @@ bool isTimeColumn(const std::string& headerName);
 // Where a source of bars gets them from: one bar at a time, in order.
 class BarSource {
 public:
-    virtual ~BarSource() = default;
     // The next bar and the file's pass-through fields for it; false at the end.
     virtual bool next(PriceBar& bar, std::vector<std::string>& passThrough) = 0;
+
+protected:
+    ~BarSource() = default;  // used by reference, never deleted through the base
 };
 
 // Bars held in memory, with their pass-through fields if any.
-class BarList : public BarSource {
+class BarList final : public BarSource {
 public:
     explicit BarList(const std::vector<PriceBar>& bars, const std::vector<std::vector<std::string>>* passThrough = nullptr)
         : bars_(bars), passThrough_(passThrough) {}
@@ -92,13 +94,13 @@ private:
     std::size_t next_ = 0;
 };
 
-class PriceReader : public BarSource {
+class PriceReader final : public BarSource {
 public:
     // Opens the file and reads its header; throws HostError.
     PriceReader(const std::string& path, const ReadOptions& options);
     // The same over a file's text in memory, named sourceName in messages.
     PriceReader(const std::string& text, const std::string& sourceName, const ReadOptions& options);
-    ~PriceReader() override;
+    ~PriceReader();
 
     // Throws HostError at the first row the options refuse.
     bool next(PriceBar& bar, std::vector<std::string>& passThrough) override;

@@ -1,7 +1,8 @@
 // What the host simulator knows of merta: its exports from the export table,
 // and what is not one export's.
-#include "merta/exports.h"
 #include "host/library_description.h"
+#include "merta/exports.h"
+#include "merta/merta.h"
 
 namespace host::libraries {
 
@@ -14,6 +15,7 @@ const LibraryDescription& merta() {
             .readingsDescribeBarBefore()
             .calcResults({1, -1})
             .calcReports(CalcReports::Readiness)
+            .warmUp([](const NamedParams& p) { return merta::warmUpBars(p.i("strengthMaxLength"), p.i("confirmLookback")); })
             // A repeated CALC computes the forming bar's oscillator only.
             .repeatedCalc(RepeatedCalc::Provisional);
     return d;

@@ -56,6 +56,15 @@ struct MertaParams {
     std::int32_t minPeakHeight = 0;  // smallest oscillator height a peak must show
 };
 
+// The bars whose CALC gives -1 before the first main run (frame/warm_up.h):
+// CALC(b) completes stage b - 1, and the main run starts once the peak-out
+// levels, the strength search's longest window and the confirmation's
+// look-back all have a stage before it.
+inline std::int64_t warmUpBars(std::int32_t strengthMaxLength, std::int32_t confirmLookback) {
+    return std::max<std::int64_t>({oscillator::Stages::peakOutLevel - 1, strengthMaxLength,
+                                   std::int64_t{confirmLookback} + 1}) + 1;
+}
+
 // Results, read by the getters, beside those every divergence library has.
 struct MertaResults : oscillator::DivergenceResults {
     float peakOutHisto = 0.0f;  // -1.0, or bars since an oscillator peak reported as a peak-out
@@ -90,9 +99,8 @@ struct MertaRules {
     static oscillator::SwingTrackingOptions tracking(const Params& p) { return {p.alignBars, false}; }
     // A divergence bridges when it spans at least two intermediate pivots.
     static double bridgePivotCount(const Params&) { return 2.0; }
-    // The largest of 67, strengthMaxLength and confirmLookback + 1.
     static std::int64_t lastWarmUpStage(const Params& p) {
-        return std::max<std::int64_t>({67, p.strengthMaxLength, std::int64_t{p.confirmLookback} + 1});
+        return warmUpBars(p.strengthMaxLength, p.confirmLookback) - 1;
     }
 
     static float peakValue(const oscillator::OscillatorResult& step) { return step.core.oscillator; }

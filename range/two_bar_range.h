@@ -17,6 +17,7 @@
 // and the window all sit one record further back.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -53,6 +54,11 @@ inline bool statisticsRun(std::int64_t position, std::int32_t rangeLength) {
 
 inline bool ready(std::int64_t position, std::int32_t rangeLength) {
     return statisticsRun(position, rangeLength) && position >= 2 * windowLength(rangeLength);
+}
+
+// The bars not ready: every position before the first that ready() accepts.
+inline std::int64_t warmUpBars(std::int32_t rangeLength) {
+    return std::max<std::int64_t>(5, 2 * windowLength(rangeLength));
 }
 
 // A range above `factor` times the previous bar's mean becomes

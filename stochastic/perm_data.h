@@ -21,7 +21,6 @@ struct PermData {
         : high(high), low(low), close(close), bar(bar) {}
     PermData(const PermData&) = default;
     PermData& operator=(const PermData&) = default;
-    virtual ~PermData() = default;
 
     // A bar still forming: new prices, the derived fields kept.
     void copyPrices(const PermData& from) {

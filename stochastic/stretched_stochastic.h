@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "frame/bar_series.h"
+#include "frame/warm_up.h"
 #include "stochastic/float_range_clamp.h"
 #include "stochastic/lookback_extremes.h"
 #include "stochastic/perm_data.h"
@@ -46,6 +47,8 @@ struct Stretch {
     // n < L. A stride or stride count below 1 leaves the averaging window
     // empty: such a stretch never leaves its warm-up.
     bool warmingUp(std::int64_t position) const { return window() < 1 || position < lookback() - 1; }
+    // The bars warmingUp() holds: the first L - 1.
+    std::int64_t warmUpBars() const { return window() < 1 ? frame::kWarmUpNeverEnds : lookback() - 1; }
 
     // Whether every record the computation of the record at `position` reads
     // is stored: that record, the lookback, the two smoothing partners and

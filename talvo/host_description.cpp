@@ -1,7 +1,8 @@
 // What the host simulator knows of talvo: its exports from the export table,
 // and what is not one export's.
-#include "talvo/exports.h"
 #include "host/library_description.h"
+#include "talvo/exports.h"
+#include "talvo/talvo.h"
 
 namespace host::libraries {
 
@@ -14,6 +15,7 @@ const LibraryDescription& talvo() {
             .readingsDescribeBarBefore()
             .calcResults({1, 0, -1})
             .calcReports(CalcReports::Readiness)
+            .warmUp([](const NamedParams&) { return talvo::warmUpBars(); })
             // A repeated CALC computes the forming bar provisionally.
             .repeatedCalc(RepeatedCalc::Provisional);
     return d;

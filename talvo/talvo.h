@@ -44,6 +44,11 @@ struct TalvoParams {
     bool shortOutsideEntry = false;
 };
 
+// The bars whose CALC gives 0 or -1 before the first that gives 1
+// (frame/warm_up.h): CALC(b) completes bar b - 1, ready once that is past
+// bar 42, whatever the parameters.
+constexpr std::int64_t warmUpBars() { return 43; }
+
 class Talvo {
 public:
     Talvo(std::int32_t id, const TalvoParams& params);

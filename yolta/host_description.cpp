@@ -1,7 +1,8 @@
 // What the host simulator knows of yolta: its exports from the export table,
 // and what is not one export's.
-#include "yolta/exports.h"
 #include "host/library_description.h"
+#include "yolta/exports.h"
+#include "yolta/yolta.h"
 
 namespace host::libraries {
 
@@ -17,7 +18,8 @@ const LibraryDescription& yolta() {
             .calcResults({1, -1, 2, -2, 0})
             // A price that is not above 0 or not a number is replaced by 2^-126.
             .takesNonFinitePrices()
-            .calcReports(CalcReports::Prices);
+            .calcReports(CalcReports::Prices)
+            .warmUp([](const NamedParams& p) { return yolta::warmUpBars(p.i("stride"), p.i("strideCount")); });
     return d;
 }
 

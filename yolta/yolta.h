@@ -7,6 +7,7 @@
 #include "frame/bar_series.h"
 #include "stochastic/lookback_extremes.h"
 #include "stochastic/perm_data.h"
+#include "stochastic/stretched_stochastic.h"
 
 namespace yolta {
 
@@ -25,13 +26,19 @@ struct YoltaBar : stochastic::PermData {
 std::int32_t permissionCode(double averageK, double averageD, std::int32_t upperLevel, std::int32_t lowerLevel,
                             std::int32_t maxSpread, std::int32_t previous);
 
+// The bars that compute nothing, CALC 0, before the first permission code
+// (frame/warm_up.h). CALC gives a code computed from the prices, so past the
+// warm-up it can read 0 as well (the code carried over).
+inline std::int64_t warmUpBars(std::int32_t stride, std::int32_t strideCount) {
+    return stochastic::Stretch(stride, strideCount).warmUpBars();
+}
+
 class Yolta {
 public:
     Yolta(std::int32_t id, std::int32_t stride, std::int32_t strideCount, std::int32_t upperLevel,
           std::int32_t lowerLevel, std::int32_t maxSpread)
         : id(id), stride(stride), strideCount(strideCount), upperLevel(upperLevel), lowerLevel(lowerLevel),
           maxSpread(maxSpread) {}
-    virtual ~Yolta() = default;
 
     void store(float high, float low, float close, std::int32_t bar) {
         series.store(YoltaBar(high, low, close, bar));

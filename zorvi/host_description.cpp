@@ -1,7 +1,8 @@
 // What the host simulator knows of zorvi: its exports from the export table,
 // and what is not one export's.
-#include "zorvi/exports.h"
 #include "host/library_description.h"
+#include "zorvi/exports.h"
+#include "zorvi/zorvi.h"
 
 namespace host::libraries {
 
@@ -14,6 +15,7 @@ const LibraryDescription& zorvi() {
             .readingsDescribeBarBefore()
             .calcResults({1, -1})
             .calcReports(CalcReports::Readiness)
+            .warmUp([](const NamedParams&) { return zorvi::warmUpBars(); })
             // A repeated CALC computes the forming bar's histogram only.
             .repeatedCalc(RepeatedCalc::Provisional);
     return d;

@@ -53,6 +53,11 @@ struct ZorviParams {
     double minPeakHistogram = 0.0;
 };
 
+// The bars whose CALC gives -1 before the first main run (frame/warm_up.h):
+// CALC(b) completes stage b - 1, and the main run starts with the stage the
+// peak-out level runs from.
+constexpr std::int64_t warmUpBars() { return oscillator::Stages::peakOutLevel; }
+
 // Results, read by the getters, beside those every divergence library has.
 struct ZorviResults : oscillator::DivergenceResults {
     bool peakOut = false;
@@ -81,7 +86,7 @@ struct ZorviRules {
     }
     static oscillator::SwingTrackingOptions tracking(const Params&) { return {}; }
     static double bridgePivotCount(const Params& p) { return p.bridgePivotCount; }
-    static std::int64_t lastWarmUpStage(const Params&) { return 67; }
+    static std::int64_t lastWarmUpStage(const Params&) { return warmUpBars() - 1; }
 
     static float peakValue(const oscillator::OscillatorResult& step) { return step.histogram.histogram; }
     static float absolute(const oscillator::OscillatorResult& step) { return step.histogram.histogramAbs; }

@@ -20,6 +20,7 @@
 #include "host/bound_library.h"
 #include "host/library_description.h"
 #include "host/price_file.h"
+#include "tests/support/fixture.h"
 #include "host/simulation.h"
 #include "host/text.h"
 
@@ -41,7 +42,7 @@ constexpr int kFormingSteps = 4;
 
 const std::vector<PriceBar>& sampleBars() {
     static const std::vector<PriceBar> bars = [] {
-        auto all = host::readPriceFile("../data/sample-daily.csv").bars;
+        auto all = fixture::sampleBars();
         all.resize(400);
         return all;
     }();
@@ -146,6 +147,23 @@ protected:
             rows.push_back(row);
         }
         return rows;
+    }
+
+    // The readings a provisional CALC computes as the completion does.
+    std::string providedReadings(std::int32_t id) const {
+        static const std::map<std::string, std::vector<std::string>> kProvided = {
+            {"zorvi", {"Zorvi_KXZorvival"}},
+            {"merta", {"Merta_KXMertaval"}},
+            {"talvo", {"Talvo_UpC", "Talvo_DownC", "Talvo_Lperm1", "Talvo_Lperm2", "Talvo_Sperm1", "Talvo_Sperm2"}},
+        };
+        const LibraryDescription& desc = lib->desc();
+        std::string row;
+        for (const std::string& name : kProvided.at(desc.name)) {
+            const std::size_t g = host::getterIndex(desc, name);
+            EXPECT_LT(g, desc.getters.size()) << name;
+            if (g < desc.getters.size()) row += name + "=" + host::format(lib->get(g, 0, 0.0f, id)) + " ";
+        }
+        return row;
     }
 
     bool documentedCalc(std::int32_t result) const {
@@ -329,10 +347,37 @@ TEST_P(Contract, RepeatedCalcDoesWhatTheLibraryDocuments) {
             // not the bar computed once (the bar is not guarded against it).
             EXPECT_NE(calcRepeated, once);
             break;
-        case host::RepeatedCalc::Provisional:
+        case host::RepeatedCalc::Provisional: {
             // The repeated CALCs describe the forming bar, not the completed one.
             EXPECT_NE(calcRepeated, once);
+            // And they describe it as its completion will: a repeated CALC of
+            // bar b, whose prices are complete, reads what the first CALC of
+            // bar b + 1 reads for it, in every reading the provisional
+            // computation gives (the others it leaves or clears as documented).
+            const LibraryDescription& desc = lib->desc();
+            const std::int32_t repeated = 78, completed = 79;
+            lib->init(defaults, repeated);
+            lib->init(defaults, completed);
+            std::vector<std::string> provisional(kBars + 1), completion(kBars + 1);
+            for (std::int32_t b = 1; b <= kBars; ++b) {
+                for (std::int32_t id : {repeated, completed}) ASSERT_EQ(lib->data(sample(b), b, id), 1);
+                lib->calc(b, repeated);
+                // Past the warm-up: a warm-up run leaves the readings.
+                if (lib->calc(b, completed) == desc.calcResults.front()) {
+                    completion[static_cast<std::size_t>(b - 1)] = providedReadings(completed);
+                }
+                lib->calc(b, repeated);
+                provisional[static_cast<std::size_t>(b)] = providedReadings(repeated);
+            }
+            std::size_t compared = 0;
+            for (std::int32_t b = 1; b < kBars; ++b) {
+                if (completion[static_cast<std::size_t>(b)].empty()) continue;
+                ++compared;
+                EXPECT_EQ(provisional[static_cast<std::size_t>(b)], completion[static_cast<std::size_t>(b)]) << "bar " << b;
+            }
+            EXPECT_GT(compared, std::size_t{100});
             break;
+        }
     }
 }
 

@@ -11,7 +11,6 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -22,6 +21,8 @@
 #include "host/bound_library.h"
 #include "host/library_description.h"
 #include "host/price_file.h"
+#include "tests/support/fixture.h"
+#include "tests/support/warm_up.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr std::int32_t kBars = 400;
 
 const std::vector<host::PriceBar>& sampleBars() {
     static const std::vector<host::PriceBar> bars = [] {
-        auto all = host::readPriceFile("../data/sample-daily.csv").bars;
+        auto all = fixture::sampleBars();
         all.resize(kBars);
         return all;
     }();
@@ -45,7 +46,7 @@ const std::vector<host::PriceBar>& sampleBars() {
 // What CALC reports over the run.
 enum class Calc {
     Documented,  // only results the library documents
-    NeverReady,  // the warm-up never ends: every CALC gives the warm-up result
+    NeverReady,  // every CALC gives a warm-up result (tests/support/warm_up.h)
     Ready,       // the warm-up ends: some CALC gives the ready result
 };
 
@@ -62,18 +63,6 @@ struct Case {
     Calc calc;
     Readings readings;
     const char* silent = "";  // getters that read 0 after every CALC of the run
-};
-
-// A library's CALC result while its warm-up runs, and once it is over
-// (yolta: a code that only computed averages give).
-struct Readiness {
-    std::int32_t waiting;
-    std::int32_t ready;
-};
-
-const std::map<std::string, Readiness> kReadiness = {
-    {"dunra", {-1, 1}}, {"fenco", {-1, 1}}, {"gavri", {-1, 1}}, {"zorvi", {-1, 1}},
-    {"merta", {-1, 1}}, {"talvo", {0, 1}},  {"yolta", {0, 2}},  {"ebrin", {0, 1}},
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.library << " " << c.params; }
@@ -291,7 +280,8 @@ TEST_P(OutOfDomain, ParameterGivesItsDefinedResults) {
     const LibraryDescription* desc = host::findLibrary(c.library);
     ASSERT_NE(desc, nullptr) << c.library;
     const BoundLibrary lib(*desc, std::string(SUITE_LIBRARY_DIR) + "/lib" + desc->name + ".so");
-    const Readiness readiness = kReadiness.at(c.library);
+    // The warm-up as the library gives it for these parameters.
+    const std::int64_t warmUp = host::warmUpBars(*desc, host::parseParams(*desc, c.params));
 
     const Transcript odd = run(lib, c.params, 5);
     const std::set<std::int32_t> documented(desc->calcResults.begin(), desc->calcResults.end());
@@ -304,14 +294,21 @@ TEST_P(OutOfDomain, ParameterGivesItsDefinedResults) {
         case Calc::Documented:
             break;
         case Calc::NeverReady:
+            // Where CALC reports readiness such a run lies wholly in the
+            // warm-up; gavri's count longer than every leg only finds no event.
+            if (host::calcReportsWarmUp(*desc)) {
+                EXPECT_GE(warmUp, kBars);
+            }
             for (std::int32_t b = 1; b <= kBars; ++b) {
-                ASSERT_EQ(odd.calcs[static_cast<std::size_t>(b - 1)], readiness.waiting) << "CALC(" << b << ")";
+                const std::int32_t result = odd.calcs[static_cast<std::size_t>(b - 1)];
+                ASSERT_TRUE(fixture::calcInWarmUp(*desc, result)) << "CALC(" << b << ") = " << result;
             }
             break;
         case Calc::Ready: {
+            ASSERT_LT(warmUp, kBars);
             bool ready = false;
-            for (std::int32_t result : odd.calcs) ready = ready || result == readiness.ready;
-            EXPECT_TRUE(ready) << "no CALC returned " << readiness.ready;
+            for (std::int32_t result : odd.calcs) ready = ready || !fixture::calcInWarmUp(*desc, result);
+            EXPECT_TRUE(ready) << "every CALC gave a warm-up result";
             break;
         }
     }

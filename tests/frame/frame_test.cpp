@@ -174,15 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"AcrossBlocks", 100, 2900}, WalkCase{"Everything", 0, 3000}),
     [](const auto& info) { return info.param.name; });
 
-// Records with a destructor (the stretched-stochastic records have a
-// virtual one) are destroyed exactly once: by a truncation or with the
-// series.
+// Records with a destructor of their own are destroyed exactly once: by a
+// truncation or with the series.
 struct Counted : frame::PriceBar {
     static inline int alive = 0;
     explicit Counted(std::int32_t bar) noexcept : PriceBar(0, 0, 0, 0, bar) { ++alive; }
     Counted(const Counted& other) noexcept : PriceBar(other) { ++alive; }
     Counted& operator=(const Counted&) = default;
-    virtual ~Counted() { --alive; }
+    ~Counted() { --alive; }
 };
 
 TEST(BarSeries, DestroysEveryRecordOnce) {

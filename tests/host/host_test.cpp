@@ -472,13 +472,40 @@ host::LibraryDescription probe(const std::vector<host::InitArgument>& arguments)
         .data(HOST_EXPORT(Probe_DATA))
         .calc(HOST_EXPORT(Probe_CALC))
         .getter(HOST_EXPORT(Probe_Level), "-1", "the level at the bar")
-        .calcResults({1, -1});
+        .calcResults({1, -1})
+        .warmUp([](const host::NamedParams& p) { return std::int64_t{p.i("window")} * 3; });
 }
 
 const std::vector<host::InitArgument> kProbeArguments = {
     host::param("scale", "0.5", ""),        host::param("window", "20", ""), host::instanceId(),
     host::param("level", "0.1", ""), host::flag("useGaps", "true", ""),
 };
+
+// The warm-up query reads the parameters by name, whatever their place, and
+// refuses a name the library lacks or a parameter that is no int32.
+TEST(Description, WarmUpQueryReadsTheParametersByName) {
+    const host::LibraryDescription d = probe(kProbeArguments);
+    EXPECT_EQ(host::warmUpBars(d, host::defaultParams(d)), 60);
+    EXPECT_EQ(host::warmUpBars(d, host::parseParams(d, "window=2147483647")), 6442450941);
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"scale", "probe warm-up: parameter scale is not an int32"},
+        {"length", "probe warm-up: no parameter length"},
+    };
+    for (const auto& [name, message] : refused) {
+        host::LibraryDescription odd = d;
+        static const char* asked;
+        asked = name;
+        odd.warmUp = [](const host::NamedParams& p) { return std::int64_t{p.i(asked)}; };
+        try {
+            host::warmUpBars(odd, host::defaultParams(odd));
+            ADD_FAILURE() << name << " was read";
+        } catch (const host::HostError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
+    EXPECT_THROW(host::warmUpBars(d, {}), host::HostError);
+}
 
 TEST(Description, TypesComeFromTheDeclaration) {
     const host::LibraryDescription d = probe(kProbeArguments);

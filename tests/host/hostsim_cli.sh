@@ -126,7 +126,7 @@ summary)
   warm=$(awk -F, 'NR > 1 && $3 != 1' results.csv | wc -l)
   grep -q "^warm-up: $warm bars (Dunra_CALC not yet 1)" summary.txt || fail "the summary said: $(cat summary.txt)"
   "$hostsim" gavri --prices prices.csv --summary >summary.txt || fail "--summary"
-  grep -q "^warm-up: not told by Gavri_CALC" summary.txt || fail "gavri's summary said: $(cat summary.txt)" ;;
+  grep -q "^warm-up: 1 bar (Gavri_CALC gives a result computed from the prices)" summary.txt || fail "gavri's summary said: $(cat summary.txt)" ;;
 *) fail "no such case" ;;
 esac
 echo "ok $case"

@@ -13,6 +13,7 @@
 
 #include "host/price_bar.h"
 #include "host/price_file.h"
+#include "tests/support/fixture.h"
 #include "host/simulation.h"
 #include "merta/merta.h"
 
@@ -62,8 +63,7 @@ inline merta::MertaParams alternative() {
 }
 
 inline const std::vector<PriceBar>& sample() {
-    static const std::vector<PriceBar> bars = host::readPriceFile("../data/sample-daily.csv").bars;
-    return bars;
+    return fixture::sampleBars();
 }
 
 // A deterministic generator (the same numbers on every platform).

@@ -82,6 +82,7 @@ TYPED_TEST(SharedRangeRules, WarmUpTable) {
     };
     for (const Case& c : {Case{30, 31, 61}, Case{1, 6, 6}, Case{2, 6, 6}, Case{3, 6, 7}, Case{5, 6, 11}}) {
         SCOPED_TRACE(testing::Message() << "rangeLength " << c.rangeLength);
+        EXPECT_EQ(range::warmUpBars(c.rangeLength), c.firstReady - 1);
         auto instance = TypeParam::make(c.rangeLength);
         for (std::int32_t b = 1; b <= 80; ++b) {
             this->feed(instance, bars[static_cast<std::size_t>(b - 1)], b);

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "host/price_file.h"
+#include "tests/support/fixture.h"
 #include "host/simulation.h"
 
 namespace robustness {
 
 const std::vector<host::PriceBar>& sampleBars() {
-    static const std::vector<host::PriceBar> bars = host::readPriceFile("../data/sample-daily.csv").bars;
-    return bars;
+    return fixture::sampleBars();
 }
 
 namespace {

@@ -16,6 +16,12 @@ namespace fixture {
 
 inline std::vector<host::PriceBar> bars(const std::string& path) { return host::readPriceFile(path).bars; }
 
+// The bundled sample (data/sample-daily.csv), read once.
+inline const std::vector<host::PriceBar>& sampleBars() {
+    static const std::vector<host::PriceBar> all = bars("../data/sample-daily.csv");
+    return all;
+}
+
 // n bars of a small deterministic walk, each close 1.25 below to 1.25 above
 // its open in quarter steps, high 0.5 above and low 0.25 below the body:
 // long enough for any warm-up, every value exact in float32.

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -21,6 +20,7 @@
 #include "talvo/exports.h"
 #include "talvo/talvo.h"
 #include "tests/support/fixture.h"
+#include "tests/support/real_series.h"
 
 namespace {
 
@@ -103,21 +103,14 @@ void feed(std::int32_t id, const PriceBar& b, std::int32_t bar) {
     ASSERT_EQ(Talvo_DATA(b.open, b.high, b.low, b.close, bar, id), 1);
 }
 
-// Real daily series: the five stocks of the shared data folder beside the
-// source tree where it is there, and always the suite's own sample.
-struct RealSeries {
-    std::string name;
-    std::vector<PriceBar> bars;
-};
+// Real daily series: the five stocks of the shared data folder
+// (tests/support/real_series.h) and the suite's own sample.
+using fixture::RealSeries;
 
 const std::vector<RealSeries>& realSeries() {
     static const std::vector<RealSeries> all = [] {
-        std::vector<RealSeries> found;
-        for (const char* name : {"aapl", "coke", "googl", "tsla", "yhoo"}) {
-            const std::string path = std::string(TALVO_SHARED_DATA) + "/" + name + "-daily.csv";
-            if (std::ifstream(path)) found.push_back({name, host::readPriceFile(path).bars});
-        }
-        found.push_back({"sample", host::readPriceFile("../data/sample-daily.csv").bars});
+        std::vector<RealSeries> found = fixture::realSeries();
+        found.push_back({"sample", fixture::sampleBars()});
         return found;
     }();
     return all;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,17 +28,12 @@ using zt::Twin;
 // The getters right after INIT, and after CALCs that computed nothing.
 const zt::Getters kStart{0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0.0f, 0, 0.0f, 0};
 
-// The oscillator step at the stated positions, on the series as it stands,
-// as the record it would store.
-std::string stepAt(const Zorvi& z, const zt::Init& p, oscillator::StepPositions at) {
-    const oscillator::OscillatorParameters params{p.strengthMinLength, p.strengthMaxLength, p.oscillatorScale,
-                                                  p.peakOutDeviations, p.peakOutFloor};
-    const auto step = oscillator::oscillatorStep<OscillatorMode::Histogram>(z.bars(), params, at);
-    if (!step) return "no result";
-    ZorviBar r(0.0f, 0.0f, 0.0f, 0.0f, 0);
-    oscillator::storeResult(r, *step);
-    return zt::stepFields(r);
+// 64-bit FNV-1a, for pinning a long run of stored records in one value.
+std::uint64_t fnv1a(std::uint64_t hash, const std::string& text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3u;
+    return hash;
 }
+constexpr std::uint64_t kFnvStart = 0xcbf29ce484222325u;
 
 // The peak direction a fresh peak test (no significance level yet, as before
 // an instance's first test) finds at stage n, the candidate at position n - 2.
@@ -214,21 +210,32 @@ TEST(ZorviCalc, AfterGoingBackZorviPCountsToAPeakAfterTheComputedBar) {
 // bar number other than n: from there on newbar is 0.0, the step reads the
 // bars before and the windows one position further back, the change flags
 // are never cleared and no trend line is deleted. The record of the last bar
-// before the skip is never computed.
+// before the skip is never computed. The stored stages are pinned: a few in
+// the clear, the 2880 records in one hash of their text.
 TEST(ZorviCalc, SkippedBarNumberShiftsThePositions) {
+    const std::map<std::int32_t, std::string> pinned = {
+        {120, "0.025604561 0.0232747421 0.687124193 2.8872242 -34.299118 -29.1518307 29.1518307 20.1485329"},
+        {121, "0.0325113796 0.0234312508 0.417654306 2.87647176 -21.6009541 -16.5294399 16.5294399 20"},
+        {1000, "-0.026994599 0.0171364881 1.59111059 1.0211519 6.08207512 2.93664455 2.93664455 20"},
+        {2999, "0.00487413304 0.00720478687 1.45693254 1.72827315 6.63182259 -16.9815197 16.9815197 20"},
+    };
     const auto bars = fixture::bars("../data/sample-daily.csv");
     Twin t(zt::kDefaults, 8);
     t.feed(bars, 1, 119);
     int confirmed = 0;
+    std::uint64_t hash = kFnvStart;
     for (std::int32_t b = 121; b <= 3000; ++b) {
         SCOPED_TRACE("CALC(" + std::to_string(b) + ")");
         t.data(bars[static_cast<std::size_t>(b - 1)], b);
         const std::int32_t n = b - 1;
         ASSERT_EQ(t.record(n - 1).bar, n + 1);
-        const std::string expected = stepAt(t.z, zt::kDefaults, {n, n - 3, n - 4, n - 2});
         const oscillator::DivergenceState before = t.z.state();
         EXPECT_EQ(t.calc(b), 1);
-        EXPECT_EQ(zt::stepFields(t.record(n - 1)), expected);
+        const std::string stored = zt::stepFields(t.record(n - 1));
+        hash = fnv1a(hash, stored + "\n");
+        if (pinned.count(n) != 0) {
+            EXPECT_EQ(stored, pinned.at(n));
+        }
         EXPECT_EQ(t.getters().newbar, 0.0f);
         EXPECT_EQ(t.getters().deleteLastTL, 0);
         EXPECT_TRUE(!before.swingHighChanged || t.z.state().swingHighChanged);
@@ -236,6 +243,7 @@ TEST(ZorviCalc, SkippedBarNumberShiftsThePositions) {
         confirmed += t.getters().alert;
     }
     EXPECT_EQ(zt::derived(t.record(118)), zt::fresh());  // bar 119
+    EXPECT_EQ(hash, 0x74d20855d5255e54u);
     EXPECT_GT(confirmed, 0);
 }
 
@@ -248,10 +256,11 @@ TEST(ZorviCalc, ACalcThatSkipsBarsComputesOnlyTheBarBefore) {
     t.feed(bars, 1, 150);
     t.data(bars[150], 151);
     t.data(bars[151], 152);
-    const std::string expected = stepAt(t.z, zt::kDefaults, {151, 149, 148, 150});
     EXPECT_EQ(t.calc(152), 1);
     EXPECT_EQ(t.getters().newbar, 1.0f);
-    EXPECT_EQ(zt::stepFields(t.record(150)), expected);
+    // Bar 151's stages, pinned, from the zeros of bar 150 as the bar before.
+    EXPECT_EQ(zt::stepFields(t.record(150)),
+              "-0.00333967549 0.0209208392 2.77237606 0 13.0172577 7.77343464 7.77343464 20.1907902");
     t.feed(bars, 153, 400);
     EXPECT_EQ(zt::derived(t.record(149)), zt::fresh());  // bar 150
 }
