@@ -15,6 +15,10 @@
 
 #include "bench/bench_support.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 struct Figures {
@@ -119,6 +123,15 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Keep freed heap memory in the process: otherwise whether a run's
+    // records land on pages already touched or on fresh ones (a page fault
+    // each) depends on what the runs before it freed, and the same benchmark
+    // varies by half from one selection of runs to another. The bytes each
+    // instance holds are counted by the benchmark itself, not here.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Collector collector;
