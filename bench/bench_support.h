@@ -1,13 +1,19 @@
 // What every library's benchmark shares: reproducible price series (a random
-// walk and the shapes that make windows and searches look far back) and a
-// count of the bytes the heap holds, for bytes per stored bar. The way each
-// benchmark drives its bars and reports its figures is series_bench.h.
+// walk and the shapes that make windows and searches look far back, the
+// stress series and the real daily series), the floor each library is
+// measured against, and a count of the bytes the heap holds, for bytes per
+// stored bar. The way each benchmark drives its bars and reports its figures
+// is series_bench.h.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "host/price_bar.h"
@@ -73,11 +79,61 @@ inline std::vector<host::PriceBar> legsOf5000(std::size_t n) {
     return bars;
 }
 
-using Shape = std::vector<host::PriceBar> (*)(std::size_t);
+// A random walk that stops for long flat stretches: 2000 bars of walk, then
+// 2000 bars all at the last close (high, low, open and close equal), and so
+// on. Every range and every stochastic span in a flat stretch is 0.
+inline std::vector<host::PriceBar> flatStretches(std::size_t n) {
+    auto bars = randomWalk(n);
+    for (std::size_t start = 2000; start < n; start += 4000) {
+        const float level = bars[start - 1].close;
+        for (std::size_t i = start; i < std::min(n, start + 2000); ++i) bars[i] = {level, level, level, level};
+    }
+    return bars;
+}
+
+// Bars alternating between two extremes: a wide bar spanning 50 to 150 and
+// a narrow one near 100, closing high and low by turns, so that every range
+// is capped or far below its mean and every swing turns.
+inline std::vector<host::PriceBar> alternatingExtremes(std::size_t n) {
+    std::vector<host::PriceBar> bars;
+    bars.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % 2 == 0)
+            bars.push_back({60.0f, 150.0f, 50.0f, (i / 2) % 2 == 0 ? 145.0f : 55.0f});
+        else
+            bars.push_back({100.5f, 101.0f, 99.0f, 99.5f});
+    }
+    return bars;
+}
+
+// A series for a number of bars (a real series ignores the number: it is
+// its length).
+using Shape = std::function<std::vector<host::PriceBar>(std::size_t)>;
+
+// The real daily series the stress benchmarks run on, in the shared data
+// folder beside the source tree.
+inline const char* const kRealSeries[] = {"aapl", "coke", "googl", "tsla", "yhoo"};
+
+// The floor of a library: the benchmark, timed in the same run, whose
+// nanoseconds per bar the summary divides the library's by. Filed by
+// BENCH_FLOOR; a library without one shows no floor.
+inline std::map<std::string, std::string>& floors() {
+    static std::map<std::string, std::string> table;
+    return table;
+}
+
+inline bool fileFloor(const std::string& library, const std::string& floor) {
+    floors()[library] = floor;
+    return true;
+}
 
 // Bytes currently allocated through operator new (the benchmark binary
 // replaces the global allocator to count them).
 std::size_t heapBytes();
 
 }  // namespace bench
+
+// Files FLOOR (a benchmark name) as the floor of LIBRARY (a benchmark name).
+#define BENCH_FLOOR(LIBRARY, FLOOR) \
+    static const bool LIBRARY##_floor_filed = bench::fileFloor(#LIBRARY, #FLOOR)
 

@@ -155,3 +155,6 @@ void BM_DunraPlain(benchmark::State& state, bench::Shape shape) {
 
 BENCH_SERIES(Dunra, BM_Dunra);
 BENCH_SERIES(DunraPlain, BM_DunraPlain);
+BENCH_STRESS(Dunra, BM_Dunra);
+BENCH_STRESS(DunraPlain, BM_DunraPlain);
+BENCH_FLOOR(Dunra, FencoPlain);

@@ -22,3 +22,7 @@ void BM_Ebrin(benchmark::State& state, bench::Shape shape) {
 
 BENCH_SERIES(Ebrin_3x5, (BM_Ebrin<3, 5>));
 BENCH_SERIES(Ebrin_8x10, (BM_Ebrin<8, 10>));
+BENCH_STRESS(Ebrin_3x5, (BM_Ebrin<3, 5>));
+BENCH_STRESS(Ebrin_8x10, (BM_Ebrin<8, 10>));
+BENCH_FLOOR(Ebrin_3x5, FencoPlain);
+BENCH_FLOOR(Ebrin_8x10, FencoPlain);

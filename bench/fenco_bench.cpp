@@ -126,3 +126,7 @@ void BM_FencoPlain(benchmark::State& state, bench::Shape shape) {
 
 BENCH_SERIES(Fenco, BM_Fenco);
 BENCH_SERIES(FencoPlain, BM_FencoPlain);
+BENCH_STRESS(Fenco, BM_Fenco);
+// fenco's bare window arithmetic is the floor of every simple library.
+BENCH_STRESS(FencoPlain, BM_FencoPlain);
+BENCH_FLOOR(Fenco, FencoPlain);

@@ -101,3 +101,5 @@ BENCHMARK_TEMPLATE(BM_GavriShape, nanLowThenFall)->Arg(100000)->Unit(benchmark::
 BENCHMARK_TEMPLATE(BM_GavriShape, nanAfterSwingLowThenRally)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_GavriShape, climbUnderAnEarlyHigh, 0)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_GavriShape, declineAboveAnEarlyLow, 0)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCH_STRESS(Gavri, BM_Gavri);
+BENCH_FLOOR(Gavri, FencoPlain);

@@ -1,12 +1,15 @@
 // The floor of storing one record per bar: a plain array that takes a record
-// of the size of yolta's (88 bytes) or ebrin's (64 bytes) for every bar and
-// does nothing else. Its memory is kept from one iteration to the next, as
+// of the size of yolta's (64 bytes) or ebrin's (40 bytes) for every bar, or
+// of the 88 and 64 bytes they took while they kept their prices in double
+// precision, and does nothing else. Its memory is kept from one iteration to the next, as
 // the heap keeps a library's blocks, so at 10^4 bars the array stays in the
 // caches while at 10^6 every record goes to a line that has left them. The
 // growth of these series is what that memory traffic alone costs per bar.
 #include <vector>
 
 #include "bench/series_bench.h"
+#include "stochastic/perm_data.h"
+#include "yolta/yolta.h"
 
 namespace {
 
@@ -42,3 +45,6 @@ void BM_RecordStore(benchmark::State& state, bench::Shape shape) {
 
 BENCH_SERIES(RecordStore_88, BM_RecordStore<88>);
 BENCH_SERIES(RecordStore_64, BM_RecordStore<64>);
+BENCH_SERIES(RecordStore_40, BM_RecordStore<40>);
+static_assert(sizeof(yolta::YoltaBar) == 64 && sizeof(stochastic::PermData) == 40,
+              "RecordStore_64 and RecordStore_40 have the sizes of yolta's and ebrin's records");

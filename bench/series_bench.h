@@ -10,8 +10,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_support.h"
+#include "host/price_file.h"
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -50,6 +55,61 @@ void drive(benchmark::State& state, std::size_t bars, Init&& init, Feed&& feed) 
 constexpr std::int64_t kSizes[] = {10000, 100000, 1000000};
 constexpr std::int64_t kShapeSize = 1000000;
 
+// The stress series: the random walk, long flat stretches and alternating
+// extremes at this many bars, beside the real series.
+constexpr std::int64_t kStressSize = 300000;
+
+// A real series read once, or why it could not be.
+struct RealSeries {
+    std::string name;
+    std::vector<host::PriceBar> bars;
+    std::string error;
+};
+
+inline const std::vector<RealSeries>& realSeries() {
+    static const std::vector<RealSeries> all = [] {
+        std::vector<RealSeries> read;
+        for (const char* name : kRealSeries) {
+            const std::string path = std::string(SUITE_SHARED_DATA) + "/" + name + "-daily.csv";
+            RealSeries series{name, {}, {}};
+            try {
+                series.bars = host::readPriceFile(path).bars;
+            } catch (const std::exception& e) {
+                series.error = path + ": " + e.what();
+            }
+            read.push_back(std::move(series));
+        }
+        return read;
+    }();
+    return all;
+}
+
+// Registers fn (void(benchmark::State&, bench::Shape)) as NAME/walk,
+// NAME/flatStretches and NAME/alternating at kStressSize bars and as
+// NAME/<stock>/<bars> for every real series; a real series that could not be
+// read fails its benchmarks with the reason.
+template <class Fn>
+bool registerStress(const std::string& name, Fn fn) {
+    const std::pair<const char*, Shape> shapes[] = {
+        {"/walk", &randomWalkOfSize}, {"/flatStretches", &flatStretches}, {"/alternating", &alternatingExtremes}};
+    for (const auto& [shape, make] : shapes)
+        benchmark::RegisterBenchmark((name + shape).c_str(), fn, make)->Arg(kStressSize)->Unit(benchmark::kMillisecond);
+    for (const RealSeries& real : realSeries()) {
+        const Shape bars = [&real](std::size_t) { return real.bars; };
+        benchmark::RegisterBenchmark((name + "/" + real.name).c_str(),
+                                     [fn, bars, &real](benchmark::State& state) {
+                                         if (!real.error.empty()) {
+                                             state.SkipWithError(real.error.c_str());
+                                             return;
+                                         }
+                                         fn(state, bars);
+                                     })
+            ->Arg(static_cast<std::int64_t>(real.bars.size()))
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}
+
 }  // namespace bench
 
 // Registers `fn` (void(benchmark::State&, bench::Shape)) as NAME/walk/<size>
@@ -67,3 +127,7 @@ constexpr std::int64_t kShapeSize = 1000000;
             ->Arg(bench::kShapeSize)->Unit(benchmark::kMillisecond);                                   \
         return true;                                                                                   \
     }()
+
+// The stress series of the simple libraries and their floors (see
+// bench::registerStress).
+#define BENCH_STRESS(NAME, fn) static const bool NAME##_stress_registered = bench::registerStress(#NAME, fn)

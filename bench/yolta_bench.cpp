@@ -21,3 +21,7 @@ void BM_Yolta(benchmark::State& state, bench::Shape shape) {
 
 BENCH_SERIES(Yolta_3x5, (BM_Yolta<3, 5>));
 BENCH_SERIES(Yolta_8x10, (BM_Yolta<8, 10>));
+BENCH_STRESS(Yolta_3x5, (BM_Yolta<3, 5>));
+BENCH_STRESS(Yolta_8x10, (BM_Yolta<8, 10>));
+BENCH_FLOOR(Yolta_3x5, FencoPlain);
+BENCH_FLOOR(Yolta_8x10, FencoPlain);

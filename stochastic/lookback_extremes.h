@@ -19,7 +19,8 @@
 // meets (0 and -0 compare equal), and a value that is not a number never
 // wins; every step here does the same, and the caller combines the start
 // value, the settled extreme and the newest record in the scan's order, so
-// even which of two equal values is taken is the scan's.
+// even which of two equal values is taken is the scan's. The prices are
+// floats and so are the extremes.
 #pragma once
 
 #include <cstddef>
@@ -34,10 +35,10 @@ namespace stochastic {
 
 // `Beats(a, b)`: value a is strictly better than value b.
 struct Lower {
-    bool operator()(double a, double b) const { return a < b; }
+    bool operator()(float a, float b) const { return a < b; }
 };
 struct Higher {
-    bool operator()(double a, double b) const { return a > b; }
+    bool operator()(float a, float b) const { return a > b; }
 };
 
 // One side's extreme over the settled window. "None" is not a number.
@@ -52,8 +53,8 @@ public:
         if (width != head_.size() || width != tails_.size()) {
             // Both arrays are made before either is kept, so a failure
             // leaves the old (wrong-width) pair, made again next time.
-            std::vector<double> head(width);
-            std::vector<double> tails(width);
+            std::vector<float> head(width);
+            std::vector<float> tails(width);
             head_.swap(head);
             tails_.swap(tails);
         }
@@ -64,7 +65,7 @@ public:
 
     // The record after the last one given. A complete block's tails are
     // worked out when the next block starts.
-    void add(double value) {
+    void add(float value) {
         if (filled_ == head_.size()) {
             const std::size_t width = head_.size();
             for (std::size_t j = width - 1; j-- > 0;) head_[j] = earlierOrBetter(head_[j], head_[j + 1]);
@@ -79,25 +80,25 @@ public:
 
     // The extreme of the W records from `first` (>= the previous block's
     // start) to the last one given.
-    double over(std::int64_t first) const {
+    float over(std::int64_t first) const {
         if (first >= blockStart_) return headBest_;
         const auto tail = static_cast<std::size_t>(first - (blockStart_ - static_cast<std::int64_t>(head_.size())));
         return earlierOrBetter(tails_[tail], headBest_);
     }
 
 private:
-    static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    static constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 
     // Of an earlier and a later value, the one the scan keeps.
-    static double earlierOrBetter(double earlier, double later) {
+    static float earlierOrBetter(float earlier, float later) {
         return earlier != earlier || Beats{}(later, earlier) ? later : earlier;
     }
 
-    std::vector<double> head_;   // the values of the block being filled
-    std::vector<double> tails_;  // tails_[j]: the best of the block before from its j-th record on
+    std::vector<float> head_;   // the values of the block being filled
+    std::vector<float> tails_;  // tails_[j]: the best of the block before from its j-th record on
     std::int64_t blockStart_ = 0;
     std::size_t filled_ = 0;
-    double headBest_ = kNone;
+    float headBest_ = kNone;
 };
 
 // The extremes of the settled records of the lookback, brought up to date
@@ -132,8 +133,8 @@ public:
 
     // The lowest low and highest high of the settled records; not a number
     // when none can be compared.
-    double lowest() const { return lows_.over(first_); }
-    double highest() const { return highs_.over(first_); }
+    float lowest() const { return lows_.over(first_); }
+    float highest() const { return highs_.over(first_); }
 
 private:
     BlockExtreme<Lower> lows_;

@@ -83,16 +83,20 @@ std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, st
 
     // Current prices: a price that is not above 0 (or not a number) starts
     // the extremes at 2^-126; such a close is replaced in the record (after
-    // the extremes, which may fail before anything changed).
+    // the extremes, which may fail before anything changed). Every price and
+    // 2^-126 are floats, and widening to double keeps both the values and
+    // every comparison between them, so the extremes are searched in single
+    // precision and widened for the arithmetic that follows.
+    constexpr float kFloor = static_cast<float>(kFloatMinNormal);
     Record& r = record(position);
-    double lowest = r.low > 0.0 ? r.low : kFloatMinNormal;
-    double highest = r.high > 0.0 ? r.high : kFloatMinNormal;
+    float lowest = r.low > 0.0f ? r.low : kFloor;
+    float highest = r.high > 0.0f ? r.high : kFloor;
     extremes(newest, lowest, highest);
-    if (!(r.close > 0.0)) r.close = kFloatMinNormal;
-    double range = highest - lowest;
+    if (!(r.close > 0.0f)) r.close = kFloor;
+    double range = static_cast<double>(highest) - static_cast<double>(lowest);
     if (!(range > 0.01)) range = 0.01;
 
-    r.rawK = floatRangeClamp((r.close - lowest) * 100.0 / range);
+    r.rawK = floatRangeClamp((static_cast<double>(r.close) - static_cast<double>(lowest)) * 100.0 / range);
 
     // Smoothing with the partners one and two strides back from the newest
     // record. r's rawK is already stored, its smoothK not yet: a partner that
@@ -135,7 +139,7 @@ std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, st
 template <class Record>
 std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, std::int64_t position,
                                             const Stretch& s) {
-    return detail::stretchedStochastic(series, position, s, [&](std::int64_t newest, double& lowest, double& highest) {
+    return detail::stretchedStochastic(series, position, s, [&](std::int64_t newest, float& lowest, float& highest) {
         series.forEach(static_cast<std::size_t>(newest - s.lookback() + 1), static_cast<std::size_t>(newest + 1),
                        [&](const Record& q) {
                            if (q.low < lowest) lowest = q.low;
@@ -157,10 +161,10 @@ template <class Record>
 std::optional<Averages> stretchedStochastic(frame::BarSeries<Record>& series, std::int64_t position,
                                             const Stretch& s, LookbackExtremes& carried) {
     if (s.lookback() <= kLongestScannedLookback) return stretchedStochastic(series, position, s);
-    return detail::stretchedStochastic(series, position, s, [&](std::int64_t newest, double& lowest, double& highest) {
+    return detail::stretchedStochastic(series, position, s, [&](std::int64_t newest, float& lowest, float& highest) {
         carried.settle(series, newest - s.lookback() + 1, newest);
-        const double settledLow = carried.lowest();
-        const double settledHigh = carried.highest();
+        const float settledLow = carried.lowest();
+        const float settledHigh = carried.highest();
         if (settledLow < lowest) lowest = settledLow;
         if (settledHigh > highest) highest = settledHigh;
         const Record& q = series[static_cast<std::size_t>(newest)];
