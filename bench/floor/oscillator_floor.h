@@ -1,0 +1,293 @@
+// The floor kernels' oscillator arithmetic on flat arrays: the oscillator
+// step (log return, volatility, strengths, oscillator, histogram and its
+// peak-out level) and the significance test of the histogram peaks, the same
+// operations in the same order as the libraries, with nothing around them.
+//
+// A kernel is fed bars 1, 2, 3 ... in order, one computation per bar, the
+// way a script drives a library with one CALC per bar: the bar at position
+// n - 1 (stage n) is computed once bar n + 1 has arrived. Prices are positive
+// finite numbers (every series the benchmark measures); the kernels do not
+// handle anything else.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "frame/float_log.h"
+
+namespace floorkernel {
+
+struct OscillatorSettings {
+    std::int32_t minLength;
+    std::int32_t maxLength;
+    float scale;
+    float deviations;
+    float floor;
+};
+
+// One column per stored field, sized once for the whole series.
+struct OscillatorColumns {
+    std::vector<float> open, high, low, close;
+    std::vector<float> logReturn, volatility, up, down, oscillator, histogram, histogramAbs, level;
+
+    void reserve(std::size_t n) {
+        for (auto* c : {&open, &high, &low, &close, &logReturn, &volatility, &up, &down, &oscillator, &histogram,
+                        &histogramAbs, &level}) {
+            c->reserve(n);
+        }
+    }
+    void append(float o, float h, float l, float c) {
+        open.push_back(o);
+        high.push_back(h);
+        low.push_back(l);
+        close.push_back(c);
+        for (auto* col : {&logReturn, &volatility, &up, &down, &oscillator, &histogram, &histogramAbs, &level}) {
+            col->push_back(0.0f);
+        }
+    }
+};
+
+// The largest of ln(quotient) / sqrt(L) over candidate lengths, the length
+// with the largest bound (quotient - 1) / sqrt(L) first and the logarithm
+// taken only where the bound shows the length can still raise the maximum.
+struct MoveCandidate {
+    std::int32_t length;
+    float quotient;
+};
+
+inline float largestMove(const MoveCandidate* c, std::size_t count) {
+    if (count == 0) return 0.0f;
+    std::size_t first = 0;
+    double firstBound = -HUGE_VAL;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double b = (static_cast<double>(c[i].quotient) - 1.0) *
+                         (1.0 / static_cast<double>(std::sqrt(static_cast<float>(c[i].length))));
+        if (b > firstBound) {
+            firstBound = b;
+            first = i;
+        }
+    }
+    float best = 0.0f;
+    const auto raise = [&best](const MoveCandidate& m) {
+        constexpr double kMargin = 1.0 + 1.0 / 65536.0;
+        const float root = std::sqrt(static_cast<float>(m.length));
+        const double x = static_cast<double>(m.quotient);
+        if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best) * static_cast<double>(root))) return;
+        const float v = frame::floatLog(m.quotient) / root;
+        if (v > best) best = v;
+    };
+    raise(c[first]);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != first) raise(c[i]);
+    }
+    return best;
+}
+
+// The oscillator step of stage n (the bar at position n - 1), its results
+// written into the columns. `histogramMode` selects the histogram and its
+// single peak-out level; otherwise the absolute oscillator and its two levels
+// are kept in histogramAbs (the absolute value) and level / lowLevel.
+class OscillatorStep {
+public:
+    explicit OscillatorStep(const OscillatorSettings& s) : s_(s) {
+        const std::size_t longest = static_cast<std::size_t>(std::max(s.maxLength, 0)) + 1;
+        lows_.resize(longest);
+        highs_.resize(longest);
+    }
+
+    // Returns the absolute value of the step's series (histogram or
+    // oscillator), 0.0 before its stage.
+    template <bool Histogram>
+    float run(OscillatorColumns& c, std::vector<float>* lowLevel, std::int32_t n) {
+        const std::size_t cur = static_cast<std::size_t>(n - 1);
+        const std::size_t w = cur;
+        const float r = frame::floatLog(c.close[cur] / c.close[cur - 1]);
+        c.logReturn[cur] = r;
+        if (n < 9) return 0.0f;
+
+        float sum = r;
+        for (std::size_t p = w - 8; p < w; ++p) sum += c.logReturn[p];
+        const float mean = sum / 9.0f;
+        float squares = (r - mean) * (r - mean);
+        for (std::size_t p = w - 8; p < w; ++p) {
+            const float d = c.logReturn[p] - mean;
+            squares += d * d;
+        }
+        const float v = static_cast<float>(std::sqrt(static_cast<double>(squares) / 9.0));
+        c.volatility[cur] = v;
+        if (n < 39) return 0.0f;
+
+        // Strengths: only lows below every nearer low (highs above every
+        // nearer high) can hold the largest move.
+        const float high = c.high[cur];
+        const float low = c.low[cur];
+        const std::int64_t first = std::max(s_.minLength, 0);
+        const std::int64_t last = std::min<std::int64_t>(s_.maxLength, static_cast<std::int64_t>(w));
+        std::size_t nl = 0, nh = 0;
+        float lowest = HUGE_VALF, highest = 0.0f;
+        for (std::int64_t length = first; length <= last; ++length) {
+            const std::size_t p = w - static_cast<std::size_t>(length);
+            const float pl = c.low[p], ph = c.high[p];
+            if (pl < lowest) {
+                lowest = pl;
+                lows_[nl++] = {static_cast<std::int32_t>(length), high / pl};
+            }
+            if (ph > highest) {
+                highest = ph;
+                highs_[nh++] = {static_cast<std::int32_t>(length), ph / low};
+            }
+        }
+        const float upMove = largestMove(lows_.data(), nl);
+        const float downMove = largestMove(highs_.data(), nh);
+
+        float volatilities = v;
+        for (std::size_t p = w - 29; p < w; ++p) volatilities += c.volatility[p];
+        const float meanVolatility = volatilities / 30.0f;
+        float upStrength = c.up[cur - 1];
+        float downStrength = c.down[cur - 1];
+        if (meanVolatility != 0.0f) {
+            upStrength = upMove / meanVolatility;
+            downStrength = downMove / meanVolatility;
+        }
+        c.up[cur] = upStrength;
+        c.down[cur] = downStrength;
+        const float smoothedUp = (c.up[cur - 1] + upStrength + c.up[cur - 2]) / 3.0f;
+        const float smoothedDown = (c.down[cur - 1] + downStrength + c.down[cur - 2]) / 3.0f;
+        const float o = (smoothedUp - smoothedDown) * s_.scale;
+        c.oscillator[cur] = o;
+
+        float a;
+        std::int64_t k;
+        if constexpr (Histogram) {
+            if (n < 48) return 0.0f;
+            float oscillators = o;
+            for (std::size_t p = w - 8; p < w; ++p) oscillators += c.oscillator[p];
+            const float h = o - oscillators / 9.0f;
+            a = h >= 0.0f ? h : -h;
+            c.histogram[cur] = h;
+            c.histogramAbs[cur] = a;
+            if (n < 68) return a;
+            k = std::min<std::int64_t>(n - 48, 54);
+        } else {
+            a = o > 0.0f ? o : -o;
+            c.histogramAbs[cur] = a;
+            if (n < 68) return a;
+            k = std::min<std::int64_t>(n - 49, 49);
+        }
+
+        const float count = static_cast<float>(k + 1);
+        const std::size_t from = w - static_cast<std::size_t>(k);
+        float total = a;
+        for (std::size_t p = from; p < w; ++p) total += c.histogramAbs[p];
+        const float mu = total / count;
+        float spread = (a - mu) * (a - mu);
+        for (std::size_t p = from; p < w; ++p) {
+            const float d = c.histogramAbs[p] - mu;
+            spread += d * d;
+        }
+        const float sigma = std::sqrt(spread / count);
+        const float level = sigma * s_.deviations + mu;
+        const float floor = s_.floor;
+        c.level[cur] = floor > level ? floor : level;
+        if constexpr (!Histogram) (*lowLevel)[cur] = level > floor ? floor : level;
+        return a;
+    }
+
+private:
+    OscillatorSettings s_;
+    std::vector<MoveCandidate> lows_, highs_;
+};
+
+// |x - y| over the larger of the two, in float32.
+inline float relativeDifference(float x, float y) { return std::fabs(x - y) / (x < y ? y : x); }
+
+// The shape part of the peak test on the absolute values: the current bar
+// a, the candidate f and the two before it g, l, and m four bars before the
+// current one. True when the candidate is a top.
+inline bool peakShape(float a, float f, float g, float l, float m) {
+    if (relativeDifference(a, f) < 0.001f) return false;
+    const bool singleTop = f > g && f > a;
+    const bool flatTwo = f > l && f > a && relativeDifference(f, g) < 0.001f;
+    const bool flatThree = f > m && g > m && l > m && f > a && g > a && l > a && relativeDifference(f, g) < 0.001f &&
+                           relativeDifference(f, l) < 0.001f && relativeDifference(g, l) < 0.001f;
+    return singleTop || flatTwo || flatThree;
+}
+
+// The significance test of the histogram peaks over the W absolute values
+// before the current bar: their running mean and spread in newest-first
+// order, their median from a window kept sorted as it slides, and the level
+// carried from run to run.
+class Significance {
+public:
+    Significance(std::int32_t window, double minPeakHistogram) : window_(window), min_(minPeakHistogram) {
+        sorted_.reserve(static_cast<std::size_t>(std::max(window, 0)));
+    }
+
+    bool appliesAt(std::int32_t n) const { return n > window_; }
+
+    // `absValues` holds |histogram| by position; the window is positions
+    // n - W - 1 ... n - 2.
+    bool run(const std::vector<float>& absValues, std::int32_t n) {
+        const std::int64_t count = window_;
+        const std::int64_t newest = std::int64_t{n} - 2;
+        if (count < 1 || newest - count + 1 < 0) return false;
+        slide(absValues, newest - count + 1, newest);
+
+        double mean = 0.0;
+        double m2 = 0.0;
+        for (std::int64_t k = 1; k <= count; ++k) {
+            const double x = static_cast<double>(absValues[static_cast<std::size_t>(newest - k + 1)]);
+            const double delta = x - mean;
+            mean = mean + delta / static_cast<double>(k);
+            m2 = m2 + (x - mean) * delta;
+        }
+        const double spread = std::sqrt(m2 / static_cast<double>(count));
+
+        const double x = static_cast<double>(count - 1) * 0.5;
+        const std::int64_t i = static_cast<std::int64_t>(x);
+        const double lower = sorted_[static_cast<std::size_t>(i)];
+        double median = lower;
+        if (i + 1 < count) {
+            const double t = x - static_cast<double>(i);
+            median = (1.0 - t) * lower + t * sorted_[static_cast<std::size_t>(i + 1)];
+        }
+        double level = median - spread * level_;
+        if (level < 0.0) level = 0.0;
+        level_ = level == level ? level : 0.0;
+        const double candidate = static_cast<double>(absValues[static_cast<std::size_t>(newest)]);
+        return candidate > level && candidate > min_;
+    }
+
+private:
+    // Brings the sorted window to positions first ... last.
+    void slide(const std::vector<float>& v, std::int64_t first, std::int64_t last) {
+        const auto value = [&](std::int64_t p) { return static_cast<double>(v[static_cast<std::size_t>(p)]); };
+        if (sorted_.empty() || first > last_ || first < first_) {
+            sorted_.clear();
+            for (std::int64_t p = first; p <= last; ++p) sorted_.push_back(value(p));
+            std::sort(sorted_.begin(), sorted_.end());
+        } else {
+            for (std::int64_t p = first_; p < first; ++p) {
+                sorted_.erase(std::lower_bound(sorted_.begin(), sorted_.end(), value(p)));
+            }
+            for (std::int64_t p = last_ + 1; p <= last; ++p) {
+                const double x = value(p);
+                sorted_.insert(std::upper_bound(sorted_.begin(), sorted_.end(), x), x);
+            }
+        }
+        first_ = first;
+        last_ = last;
+    }
+
+    std::int32_t window_;
+    double min_;
+    double level_ = 0.0;
+    std::vector<double> sorted_;
+    std::int64_t first_ = 0;
+    std::int64_t last_ = -1;
+};
+
+}  // namespace floorkernel

@@ -1,0 +1,115 @@
+// Each floor kernel of the benchmark reports, bar by bar, the same bits as
+// its library's getters for the same series and parameter set: both sets of
+// the benchmark, on a random walk and on each real daily series.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/floor/zorvi_sets.h"
+#include "host/price_file.h"
+#include "zorvi/exports.h"
+
+namespace {
+
+constexpr std::size_t kBars = 4000;
+constexpr std::int32_t kId = 7;
+
+struct Series {
+    std::string name;
+    std::vector<host::PriceBar> bars;
+};
+
+// The random walk and the first kBars bars of every real series.
+const std::vector<Series>& allSeries() {
+    static const std::vector<Series> all = [] {
+        std::vector<Series> found{{"walk", bench::randomWalk(kBars, 11)}};
+        for (const char* name : {"aapl", "coke", "googl", "tsla", "yhoo"}) {
+            const std::string path = std::string(FLOOR_SHARED_DATA) + "/" + name + "-daily.csv";
+            if (!std::ifstream(path)) throw std::runtime_error("missing real series " + path);
+            std::vector<host::PriceBar> bars = host::readPriceFile(path).bars;
+            if (bars.size() > kBars) bars.resize(kBars);
+            found.push_back({name, bars});
+        }
+        return found;
+    }();
+    return all;
+}
+
+std::uint32_t bits(float x) {
+    std::uint32_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+// The first bar where a reading differs, with the reading's name, or "".
+template <class Compare>
+std::string firstDifference(const std::vector<host::PriceBar>& bars, Compare&& compare) {
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const std::string name = compare(i);
+        if (!name.empty()) return "bar " + std::to_string(i + 1) + ": " + name;
+    }
+    return "";
+}
+
+std::int32_t truncated(float value) {
+    if (value != value) return 0;
+    if (value >= 2147483648.0f) return 2147483647;
+    if (value < -2147483648.0f) return -2147483647 - 1;
+    return static_cast<std::int32_t>(value);
+}
+
+class FloorKernel : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FloorKernel, ZorviReportsTheLibrarysBits) {
+    for (const Series& series : allSeries()) {
+        floorkernel::zorviInit(GetParam(), kId);
+        floorkernel::ZorviFloor kernel(floorkernel::kZorviSets[GetParam()], series.bars.size());
+        const std::string diff = firstDifference(series.bars, [&](std::size_t i) -> std::string {
+            const host::PriceBar& p = series.bars[i];
+            const auto b = static_cast<std::int32_t>(i + 1);
+            Zorvi_DATA(p.open, p.high, p.low, p.close, b, kId);
+            Zorvi_CALC(b, kId);
+            kernel.add(p.open, p.high, p.low, p.close);
+            const floorkernel::ZorviReadings& r = kernel.readings();
+            const struct {
+                const char* name;
+                std::int64_t library, floor;
+            } readings[] = {
+                {"PeakOut", Zorvi_PeakOut(kId), r.peakOut},
+                {"ZorviP", Zorvi_ZorviP(kId), truncated(r.peakOutAge)},
+                {"PosD", Zorvi_PosD(kId), r.posD},
+                {"NegD", Zorvi_NegD(kId), r.negD},
+                {"IsBridging", Zorvi_IsBridging(kId), r.isBridging},
+                {"Alert", Zorvi_Alert(kId), r.alert},
+                {"KXZorvival", bits(Zorvi_KXZorvival(kId)), bits(r.lastHistogram)},
+                {"DivergeStart", bits(Zorvi_DivergeStart(kId)), bits(r.divergeStart)},
+                {"DivergeEnd", bits(Zorvi_DivergeEnd(kId)), bits(r.divergeEnd)},
+                {"HPeak", Zorvi_HPeak(kId), r.hPeak},
+                {"PPeak", bits(Zorvi_PPeak(kId)), bits(r.hPeak ? 1.0f : 0.0f)},
+                {"DeleteLastTL", Zorvi_DeleteLastTL(kId), r.deleteLastTL},
+                {"Newbar", bits(Zorvi_Newbar(kId)), bits(r.newbar)},
+                {"DivConfirmBar", Zorvi_DivConfirmBar(kId), r.divConfirmBar},
+            };
+            for (const auto& x : readings) {
+                if (x.library != x.floor) {
+                    return std::string(x.name) + " library " + std::to_string(x.library) + " floor " +
+                           std::to_string(x.floor);
+                }
+            }
+            return "";
+        });
+        EXPECT_EQ(diff, "") << series.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSets, FloorKernel, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return info.param == 0 ? "Lengths5to30" : "Lengths10to100";
+                         });
+
+}  // namespace
