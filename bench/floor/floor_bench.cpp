@@ -1,0 +1,79 @@
+// zorvi, merta and talvo against their floor kernels: for each library and
+// each of its two benchmark parameter sets, ns per bar of the library
+// through its exports with every getter read, of the floor kernel, and the
+// ratio, on a 3x10^5-bar random walk and on each real daily series.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/floor/floor_report.h"
+#include "bench/floor/zorvi_sets.h"
+#include "host/price_file.h"
+#include "zorvi/exports.h"
+
+namespace {
+
+constexpr std::int32_t kId = 3;
+constexpr std::size_t kWalkBars = 300000;
+const char* const kReal[] = {"aapl", "coke", "googl", "tsla", "yhoo"};
+const char* const kSetNames[] = {"5-30", "10-100"};
+
+struct Series {
+    std::string name;
+    std::vector<host::PriceBar> bars;
+};
+
+// The series of argument k: 0 the random walk, 1... the real series.
+const Series& series(std::int64_t k) {
+    static const std::vector<Series> all = [] {
+        std::vector<Series> s{{"walk", bench::randomWalk(kWalkBars)}};
+        for (const char* name : kReal) {
+            const std::string path = std::string(FLOOR_SHARED_DATA) + "/" + name + "-daily.csv";
+            s.push_back({name, std::ifstream(path) ? host::readPriceFile(path).bars : std::vector<host::PriceBar>{}});
+        }
+        return s;
+    }();
+    return all[static_cast<std::size_t>(k)];
+}
+
+void BM_ZorviFloor(benchmark::State& state) {
+    const std::size_t set = static_cast<std::size_t>(state.range(0));
+    const Series& s = series(state.range(1));
+    if (s.bars.empty()) {
+        state.SkipWithError(("the real series " + s.name + " is missing from " FLOOR_SHARED_DATA).c_str());
+        return;
+    }
+    const auto& bars = s.bars;
+    floorkernel::compareWithFloor(
+        state, bars.size(), {"zorvi", kSetNames[set], s.name, 0, 0}, [&] { floorkernel::zorviInit(set, kId); },
+        [&] {
+            for (std::size_t i = 0; i < bars.size(); ++i) {
+                const auto b = static_cast<std::int32_t>(i + 1);
+                Zorvi_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, kId);
+                benchmark::DoNotOptimize(Zorvi_CALC(b, kId));
+                benchmark::DoNotOptimize(Zorvi_PeakOut(kId) + Zorvi_ZorviP(kId) + Zorvi_PosD(kId) +
+                                         Zorvi_NegD(kId) + Zorvi_IsBridging(kId) + Zorvi_Alert(kId) +
+                                         Zorvi_HPeak(kId) + Zorvi_DeleteLastTL(kId) + Zorvi_DivConfirmBar(kId));
+                benchmark::DoNotOptimize(Zorvi_KXZorvival(kId) + Zorvi_DivergeStart(kId) +
+                                         Zorvi_DivergeEnd(kId) + Zorvi_PPeak(kId) + Zorvi_Newbar(kId));
+            }
+        },
+        [&] {
+            floorkernel::ZorviFloor kernel(floorkernel::kZorviSets[set], bars.size());
+            for (const host::PriceBar& p : bars) {
+                kernel.add(p.open, p.high, p.low, p.close);
+                benchmark::DoNotOptimize(kernel.readings());
+            }
+        });
+}
+BENCHMARK(BM_ZorviFloor)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})
+    ->ArgNames({"set", "series"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
