@@ -11,7 +11,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/floor/floor_report.h"
-#include "bench/floor/zorvi_sets.h"
+#include "bench/floor/parameter_sets.h"
 #include "host/price_file.h"
 #include "zorvi/exports.h"
 

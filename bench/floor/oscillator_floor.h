@@ -31,11 +31,11 @@ struct OscillatorSettings {
 // One column per stored field, sized once for the whole series.
 struct OscillatorColumns {
     std::vector<float> open, high, low, close;
-    std::vector<float> logReturn, volatility, up, down, oscillator, histogram, histogramAbs, level;
+    std::vector<float> logReturn, volatility, up, down, oscillator, histogram, histogramAbs, level, lowLevel;
 
     void reserve(std::size_t n) {
         for (auto* c : {&open, &high, &low, &close, &logReturn, &volatility, &up, &down, &oscillator, &histogram,
-                        &histogramAbs, &level}) {
+                        &histogramAbs, &level, &lowLevel}) {
             c->reserve(n);
         }
     }
@@ -44,7 +44,8 @@ struct OscillatorColumns {
         high.push_back(h);
         low.push_back(l);
         close.push_back(c);
-        for (auto* col : {&logReturn, &volatility, &up, &down, &oscillator, &histogram, &histogramAbs, &level}) {
+        for (auto* col :
+             {&logReturn, &volatility, &up, &down, &oscillator, &histogram, &histogramAbs, &level, &lowLevel}) {
             col->push_back(0.0f);
         }
     }
@@ -89,7 +90,7 @@ inline float largestMove(const MoveCandidate* c, std::size_t count) {
 // The oscillator step of stage n (the bar at position n - 1), its results
 // written into the columns. `histogramMode` selects the histogram and its
 // single peak-out level; otherwise the absolute oscillator and its two levels
-// are kept in histogramAbs (the absolute value) and level / lowLevel.
+// are kept in histogramAbs (the absolute value), level and lowLevel.
 class OscillatorStep {
 public:
     explicit OscillatorStep(const OscillatorSettings& s) : s_(s) {
@@ -101,7 +102,7 @@ public:
     // Returns the absolute value of the step's series (histogram or
     // oscillator), 0.0 before its stage.
     template <bool Histogram>
-    float run(OscillatorColumns& c, std::vector<float>* lowLevel, std::int32_t n) {
+    float run(OscillatorColumns& c, std::int32_t n) {
         const std::size_t cur = static_cast<std::size_t>(n - 1);
         const std::size_t w = cur;
         const float r = frame::floatLog(c.close[cur] / c.close[cur - 1]);
@@ -192,7 +193,7 @@ public:
         const float level = sigma * s_.deviations + mu;
         const float floor = s_.floor;
         c.level[cur] = floor > level ? floor : level;
-        if constexpr (!Histogram) (*lowLevel)[cur] = level > floor ? floor : level;
+        if constexpr (!Histogram) c.lowLevel[cur] = level > floor ? floor : level;
         return a;
     }
 
@@ -201,19 +202,48 @@ private:
     std::vector<MoveCandidate> lows_, highs_;
 };
 
-// |x - y| over the larger of the two, in float32.
-inline float relativeDifference(float x, float y) { return std::fabs(x - y) / (x < y ? y : x); }
+// |x - y| over the larger of the two (or of their magnitudes), in float32.
+template <bool Magnitude = false>
+inline float relativeDifference(float x, float y) {
+    const float u = Magnitude ? std::fabs(x) : x;
+    const float v = Magnitude ? std::fabs(y) : y;
+    return std::fabs(x - y) / (u < v ? v : u);
+}
+
+// 3 x height as int32 arithmetic that wraps, taken as float32.
+inline float tripleHeight(std::int32_t height) {
+    const std::uint32_t product = static_cast<std::uint32_t>(height) * 3u;
+    const std::int64_t wrapped = product <= 0x7FFFFFFFu ? static_cast<std::int64_t>(product)
+                                                        : static_cast<std::int64_t>(product) - 0x100000000LL;
+    return static_cast<float>(wrapped);
+}
 
 // The shape part of the peak test on the absolute values: the current bar
 // a, the candidate f and the two before it g, l, and m four bars before the
 // current one. True when the candidate is a top.
-inline bool peakShape(float a, float f, float g, float l, float m) {
-    if (relativeDifference(a, f) < 0.001f) return false;
+template <bool Magnitude = false>
+bool peakShape(float a, float f, float g, float l, float m) {
+    const auto diff = [](float x, float y) { return floorkernel::relativeDifference<Magnitude>(x, y); };
+    if (diff(a, f) < 0.001f) return false;
     const bool singleTop = f > g && f > a;
-    const bool flatTwo = f > l && f > a && relativeDifference(f, g) < 0.001f;
-    const bool flatThree = f > m && g > m && l > m && f > a && g > a && l > a && relativeDifference(f, g) < 0.001f &&
-                           relativeDifference(f, l) < 0.001f && relativeDifference(g, l) < 0.001f;
+    const bool flatTwo = f > l && f > a && diff(f, g) < 0.001f;
+    const bool flatThree = f > m && g > m && l > m && f > a && g > a && l > a && diff(f, g) < 0.001f &&
+                           diff(f, l) < 0.001f && diff(g, l) < 0.001f;
     return singleTop || flatTwo || flatThree;
+}
+
+// Depth acceptance of a top; `minPeakHeight` (merta) adds the absolute rule
+// and the magnitude divisor.
+template <bool Magnitude = false>
+bool acceptPeak(float f, float g, float l, float m, float a, float depth, const std::int32_t* minPeakHeight) {
+    const auto diff = [](float x, float y) { return floorkernel::relativeDifference<Magnitude>(x, y); };
+    const bool shallowByHeight = minPeakHeight != nullptr && tripleHeight(*minPeakHeight) > f - l;
+    if (!(depth > (f - l) / (2.0f * f)) && !shallowByHeight) return true;
+    const float required = depth > 0.02f ? depth * 1.2f : 0.02f;
+    const bool dropsByHeight = minPeakHeight == nullptr || f - g >= static_cast<float>(*minPeakHeight);
+    if ((f - g) / f >= required && dropsByHeight) return true;
+    return diff(f, g) <= 0.001f && diff(f, l) <= 0.001f &&
+           diff(g, l) <= 0.001f && f > a && l > m && !(depth > (g - m) / (2.0f * f));
 }
 
 // The significance test of the histogram peaks over the W absolute values

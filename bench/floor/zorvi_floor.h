@@ -60,22 +60,12 @@ public:
 private:
     static constexpr swing::SwingOptions kSwing{swing::ClassifierVariant::StrictOutside, false};
 
-    // Depth acceptance of a shape-tested candidate.
-    bool accept(float f, float g, float l, float m, float a) const {
-        const float depth = s_.minPeakDepth;
-        if (!(depth > (f - l) / (2.0f * f))) return true;
-        const float required = depth > 0.02f ? depth * 1.2f : 0.02f;
-        if ((f - g) / f >= required) return true;
-        return relativeDifference(f, g) <= 0.001f && relativeDifference(f, l) <= 0.001f &&
-               relativeDifference(g, l) <= 0.001f && f > a && l > m && !(depth > (g - m) / (2.0f * f));
-    }
-
     std::int32_t peakTest(float a, std::int32_t n) {
         const std::size_t b = static_cast<std::size_t>(n - 2);
         const std::vector<float>& abs = c_.histogramAbs;
         const float f = abs[b], g = abs[b - 1], l = abs[b - 2], m = abs[static_cast<std::size_t>(n - 5)];
         if (!peakShape(a, f, g, l, m)) return 0;
-        const bool accepted = accept(f, g, l, m, a);
+        const bool accepted = acceptPeak(f, g, l, m, a, s_.minPeakDepth, nullptr);
         if (significance_.appliesAt(n) && !significance_.run(abs, n)) return 0;
         if (!accepted) return 0;
         if (c_.histogram[b] > 0.0f) {
@@ -87,7 +77,7 @@ private:
     }
 
     void compute(std::int32_t n) {
-        const float a = step_.run<true>(c_, nullptr, n);
+        const float a = step_.run<true>(c_, n);
         const float h = c_.histogram[static_cast<std::size_t>(n - 1)];
         ZorviReadings& o = out_;
         o.peakOutAge = -1.0f;

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/floor/zorvi_sets.h"
+#include "bench/floor/parameter_sets.h"
 #include "host/price_file.h"
+#include "merta/exports.h"
 #include "zorvi/exports.h"
 
 namespace {
@@ -63,6 +64,22 @@ std::int32_t truncated(float value) {
     return static_cast<std::int32_t>(value);
 }
 
+// One getter's result beside the kernel's, as bits or integers.
+struct Reading {
+    const char* name;
+    std::int64_t library, floor;
+};
+
+template <std::size_t N>
+std::string firstMismatch(const Reading (&readings)[N]) {
+    for (const Reading& x : readings) {
+        if (x.library != x.floor) {
+            return std::string(x.name) + " library " + std::to_string(x.library) + " floor " + std::to_string(x.floor);
+        }
+    }
+    return "";
+}
+
 class FloorKernel : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(FloorKernel, ZorviReportsTheLibrarysBits) {
@@ -76,10 +93,7 @@ TEST_P(FloorKernel, ZorviReportsTheLibrarysBits) {
             Zorvi_CALC(b, kId);
             kernel.add(p.open, p.high, p.low, p.close);
             const floorkernel::ZorviReadings& r = kernel.readings();
-            const struct {
-                const char* name;
-                std::int64_t library, floor;
-            } readings[] = {
+            const Reading readings[] = {
                 {"PeakOut", Zorvi_PeakOut(kId), r.peakOut},
                 {"ZorviP", Zorvi_ZorviP(kId), truncated(r.peakOutAge)},
                 {"PosD", Zorvi_PosD(kId), r.posD},
@@ -95,13 +109,42 @@ TEST_P(FloorKernel, ZorviReportsTheLibrarysBits) {
                 {"Newbar", bits(Zorvi_Newbar(kId)), bits(r.newbar)},
                 {"DivConfirmBar", Zorvi_DivConfirmBar(kId), r.divConfirmBar},
             };
-            for (const auto& x : readings) {
-                if (x.library != x.floor) {
-                    return std::string(x.name) + " library " + std::to_string(x.library) + " floor " +
-                           std::to_string(x.floor);
-                }
-            }
-            return "";
+            return firstMismatch(readings);
+        });
+        EXPECT_EQ(diff, "") << series.name;
+    }
+}
+
+TEST_P(FloorKernel, MertaReportsTheLibrarysBits) {
+    for (const Series& series : allSeries()) {
+        floorkernel::mertaInit(GetParam(), kId);
+        floorkernel::MertaFloor kernel(floorkernel::kMertaSets[GetParam()], series.bars.size());
+        const std::string diff = firstDifference(series.bars, [&](std::size_t i) -> std::string {
+            const host::PriceBar& p = series.bars[i];
+            const auto b = static_cast<std::int32_t>(i + 1);
+            Merta_DATA(p.open, p.high, p.low, p.close, b, kId);
+            Merta_CALC(b, kId);
+            kernel.add(p.open, p.high, p.low, p.close);
+            const floorkernel::MertaReadings& r = kernel.readings();
+            const Reading readings[] = {
+                {"PeakOutHisto", bits(Merta_PeakOutHisto(kId)), bits(r.peakOutHisto)},
+                {"PeakOutPrice", bits(Merta_PeakOutPrice(kId)), bits(r.peakOutPrice)},
+                {"PosD", Merta_PosD(kId), r.posD},
+                {"NegD", Merta_NegD(kId), r.negD},
+                {"IsBridging", Merta_IsBridging(kId), r.isBridging},
+                {"Alert", Merta_Alert(kId), r.alert},
+                {"KXMertaval", bits(Merta_KXMertaval(kId)), bits(r.lastOscillator)},
+                {"LocalVal", bits(Merta_LocalVal(kId)), bits(r.localVal)},
+                {"GlobalVal", bits(Merta_GlobalVal(kId)), bits(r.globalVal)},
+                {"DivergeStart", bits(Merta_DivergeStart(kId)), bits(r.divergeStart)},
+                {"DivergeEnd", bits(Merta_DivergeEnd(kId)), bits(r.divergeEnd)},
+                {"HPeak", Merta_HPeak(kId), r.hPeak},
+                {"PPeak", bits(Merta_PPeak(kId)), bits(r.pPeak)},
+                {"DeleteLastTL", Merta_DeleteLastTL(kId), r.deleteLastTL},
+                {"Newbar", bits(Merta_Newbar(kId)), bits(r.newbar)},
+                {"DivConfirmBar", Merta_DivConfirmBar(kId), r.divConfirmBar},
+            };
+            return firstMismatch(readings);
         });
         EXPECT_EQ(diff, "") << series.name;
     }
