@@ -13,6 +13,7 @@
 #include "bench/floor/floor_report.h"
 #include "bench/floor/parameter_sets.h"
 #include "host/price_file.h"
+#include "merta/exports.h"
 #include "zorvi/exports.h"
 
 namespace {
@@ -40,16 +41,34 @@ const Series& series(std::int64_t k) {
     return all[static_cast<std::size_t>(k)];
 }
 
-void BM_ZorviFloor(benchmark::State& state) {
-    const std::size_t set = static_cast<std::size_t>(state.range(0));
+// The series of the benchmark's arguments, or none (and the run marked as
+// an error) when a real series is missing.
+const Series* seriesOf(benchmark::State& state) {
     const Series& s = series(state.range(1));
     if (s.bars.empty()) {
         state.SkipWithError(("the real series " + s.name + " is missing from " FLOOR_SHARED_DATA).c_str());
-        return;
+        return nullptr;
     }
-    const auto& bars = s.bars;
+    return &s;
+}
+
+// Feeds every bar to a fresh kernel, reading its results after each.
+template <class Kernel, class Settings>
+void runKernel(const Settings& settings, const std::vector<host::PriceBar>& bars) {
+    Kernel kernel(settings, bars.size());
+    for (const host::PriceBar& p : bars) {
+        kernel.add(p.open, p.high, p.low, p.close);
+        benchmark::DoNotOptimize(kernel.readings());
+    }
+}
+
+void BM_ZorviFloor(benchmark::State& state) {
+    const std::size_t set = static_cast<std::size_t>(state.range(0));
+    const Series* s = seriesOf(state);
+    if (s == nullptr) return;
+    const auto& bars = s->bars;
     floorkernel::compareWithFloor(
-        state, bars.size(), {"zorvi", kSetNames[set], s.name, 0, 0}, [&] { floorkernel::zorviInit(set, kId); },
+        state, bars.size(), {"zorvi", kSetNames[set], s->name, 0, 0}, [&] { floorkernel::zorviInit(set, kId); },
         [&] {
             for (std::size_t i = 0; i < bars.size(); ++i) {
                 const auto b = static_cast<std::int32_t>(i + 1);
@@ -62,18 +81,41 @@ void BM_ZorviFloor(benchmark::State& state) {
                                          Zorvi_DivergeEnd(kId) + Zorvi_PPeak(kId) + Zorvi_Newbar(kId));
             }
         },
-        [&] {
-            floorkernel::ZorviFloor kernel(floorkernel::kZorviSets[set], bars.size());
-            for (const host::PriceBar& p : bars) {
-                kernel.add(p.open, p.high, p.low, p.close);
-                benchmark::DoNotOptimize(kernel.readings());
-            }
-        });
+        [&] { runKernel<floorkernel::ZorviFloor>(floorkernel::kZorviSets[set], bars); });
 }
-BENCHMARK(BM_ZorviFloor)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})
-    ->ArgNames({"set", "series"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+
+void BM_MertaFloor(benchmark::State& state) {
+    const std::size_t set = static_cast<std::size_t>(state.range(0));
+    const Series* s = seriesOf(state);
+    if (s == nullptr) return;
+    const auto& bars = s->bars;
+    floorkernel::compareWithFloor(
+        state, bars.size(), {"merta", kSetNames[set], s->name, 0, 0}, [&] { floorkernel::mertaInit(set, kId); },
+        [&] {
+            for (std::size_t i = 0; i < bars.size(); ++i) {
+                const auto b = static_cast<std::int32_t>(i + 1);
+                Merta_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, kId);
+                benchmark::DoNotOptimize(Merta_CALC(b, kId));
+                benchmark::DoNotOptimize(Merta_PosD(kId) + Merta_NegD(kId) + Merta_IsBridging(kId) +
+                                         Merta_Alert(kId) + Merta_HPeak(kId) + Merta_DeleteLastTL(kId) +
+                                         Merta_DivConfirmBar(kId));
+                benchmark::DoNotOptimize(Merta_PeakOutHisto(kId) + Merta_PeakOutPrice(kId) + Merta_KXMertaval(kId) +
+                                         Merta_LocalVal(kId) + Merta_GlobalVal(kId) + Merta_DivergeStart(kId) +
+                                         Merta_DivergeEnd(kId) + Merta_PPeak(kId) + Merta_Newbar(kId));
+            }
+        },
+        [&] { runKernel<floorkernel::MertaFloor>(floorkernel::kMertaSets[set], bars); });
+}
+
+// Arguments: the parameter set (0: lengths 5-30, 1: 10-100) and the series
+// (0: the random walk, 1-5: aapl, coke, googl, tsla, yhoo).
+#define FLOOR_BENCHMARK(fn)                                   \
+    BENCHMARK(fn)                                             \
+        ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})           \
+        ->ArgNames({"set", "series"})                         \
+        ->UseManualTime()                                     \
+        ->Unit(benchmark::kMillisecond)
+FLOOR_BENCHMARK(BM_ZorviFloor);
+FLOOR_BENCHMARK(BM_MertaFloor);
 
 }  // namespace
