@@ -1,13 +1,15 @@
-// The two benchmark parameter sets of zorvi and merta (strength lengths 5-30,
-// the host simulator's defaults, and 10-100), as the floor kernels take them,
-// and the INIT that starts the library instance with the same set.
+// The two benchmark parameter sets of zorvi, merta and talvo, as the floor
+// kernels take them, and the INIT that starts the library instance with the
+// same set.
 #pragma once
 
 #include <cstdint>
 
 #include "bench/floor/merta_floor.h"
+#include "bench/floor/talvo_floor.h"
 #include "bench/floor/zorvi_floor.h"
 #include "merta/exports.h"
+#include "talvo/exports.h"
 #include "zorvi/exports.h"
 
 namespace floorkernel {
@@ -37,6 +39,19 @@ inline void mertaInit(std::size_t set, std::int32_t id) {
     Merta_INIT(s.swingBars, s.swingFlag ? 1 : 0, 0, 0, s.minLength, s.maxLength, s.alignBars, s.confirmLookback,
                s.minPeakDepth, s.oscillatorScale, s.trendLineTolerance, s.peakOutDeviations, 0.0f, s.peakOutFloor,
                id, s.minPeakHeight);
+}
+
+// talvo: swing bars, stride count and stride 2, 5, 3 and 3, 10, 8, inside
+// bars in use and both outside entries on.
+inline constexpr TalvoSettings kTalvoSets[] = {
+    {2, 5, 3, true, true, true},
+    {3, 10, 8, true, true, true},
+};
+
+inline void talvoInit(std::size_t set, std::int32_t id) {
+    const TalvoSettings& s = kTalvoSets[set];
+    Talvo_INIT(s.swingBars, s.strideCount, s.stride, 0, 0, 0, s.useInsideBars ? 1 : 0, 0, 0, 0, 0,
+               s.longOutsideEntry ? 1 : 0, s.shortOutsideEntry ? 1 : 0, id);
 }
 
 }  // namespace floorkernel

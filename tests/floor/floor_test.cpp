@@ -13,6 +13,7 @@
 #include "bench/floor/parameter_sets.h"
 #include "host/price_file.h"
 #include "merta/exports.h"
+#include "talvo/exports.h"
 #include "zorvi/exports.h"
 
 namespace {
@@ -150,9 +151,49 @@ TEST_P(FloorKernel, MertaReportsTheLibrarysBits) {
     }
 }
 
+TEST_P(FloorKernel, TalvoReportsTheLibrarysBits) {
+    for (const Series& series : allSeries()) {
+        floorkernel::talvoInit(GetParam(), kId);
+        floorkernel::TalvoFloor kernel(floorkernel::kTalvoSets[GetParam()], series.bars.size());
+        const std::string diff = firstDifference(series.bars, [&](std::size_t i) -> std::string {
+            const host::PriceBar& p = series.bars[i];
+            const auto b = static_cast<std::int32_t>(i + 1);
+            Talvo_DATA(p.open, p.high, p.low, p.close, b, kId);
+            Talvo_CALC(b, kId);
+            kernel.add(p.open, p.high, p.low, p.close);
+            const floorkernel::TalvoReadings& r = kernel.readings();
+            const Reading readings[] = {
+                {"UpC", Talvo_UpC(kId), r.upC},
+                {"DownC", Talvo_DownC(kId), r.downC},
+                {"Lperm1", Talvo_Lperm1(kId), r.lperm1},
+                {"Lperm2", Talvo_Lperm2(kId), r.lperm2},
+                {"Lperm3", Talvo_Lperm3(kId), 0},
+                {"Lbuy", Talvo_Lbuy(kId), r.lbuy},
+                {"HPeak", bits(Talvo_HPeak(kId)), bits(r.hPeak)},
+                {"V81_Lenter", Talvo_V81_Lenter(kId), r.lenter},
+                {"Sperm1", Talvo_Sperm1(kId), r.sperm1},
+                {"Sperm2", Talvo_Sperm2(kId), r.sperm2},
+                {"Sperm3", Talvo_Sperm3(kId), 0},
+                {"Sbuy", Talvo_Sbuy(kId), r.sbuy},
+                {"LPeak", bits(Talvo_LPeak(kId)), bits(r.lPeak)},
+                {"V81_Senter", Talvo_V81_Senter(kId), r.senter},
+                {"FxRet", bits(Talvo_FxRet(kId)), bits(0.0f)},
+                {"IsInitSig", Talvo_IsInitSig(kId), 0},
+                {"TBSret", Talvo_TBSret(kId), 0},
+                {"Newbar", Talvo_Newbar(kId), r.newbar},
+                {"OutsideReversal", Talvo_OutsideReversal(kId), r.outsideReversal},
+                {"OutsideSame", Talvo_OutsideSame(kId), r.outsideSame},
+                {"FirstSignal", Talvo_FirstSignal(kId), r.firstSignal},
+            };
+            return firstMismatch(readings);
+        });
+        EXPECT_EQ(diff, "") << series.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSets, FloorKernel, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
-                             return info.param == 0 ? "Lengths5to30" : "Lengths10to100";
+                             return info.param == 0 ? "FirstSet" : "SecondSet";
                          });
 
 }  // namespace
