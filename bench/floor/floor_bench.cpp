@@ -14,6 +14,7 @@
 #include "bench/floor/parameter_sets.h"
 #include "host/price_file.h"
 #include "merta/exports.h"
+#include "talvo/exports.h"
 #include "zorvi/exports.h"
 
 namespace {
@@ -21,7 +22,9 @@ namespace {
 constexpr std::int32_t kId = 3;
 constexpr std::size_t kWalkBars = 300000;
 const char* const kReal[] = {"aapl", "coke", "googl", "tsla", "yhoo"};
-const char* const kSetNames[] = {"5-30", "10-100"};
+// The sets as the report names them: zorvi's and merta's strength lengths,
+// talvo's swing bars x stride count x stride.
+const char* const kSetNames[][2] = {{"5-30", "10-100"}, {"2x5x3", "3x10x8"}};
 
 struct Series {
     std::string name;
@@ -68,7 +71,7 @@ void BM_ZorviFloor(benchmark::State& state) {
     if (s == nullptr) return;
     const auto& bars = s->bars;
     floorkernel::compareWithFloor(
-        state, bars.size(), {"zorvi", kSetNames[set], s->name, 0, 0}, [&] { floorkernel::zorviInit(set, kId); },
+        state, bars.size(), {"zorvi", kSetNames[0][set], s->name, 0, 0}, [&] { floorkernel::zorviInit(set, kId); },
         [&] {
             for (std::size_t i = 0; i < bars.size(); ++i) {
                 const auto b = static_cast<std::int32_t>(i + 1);
@@ -90,7 +93,7 @@ void BM_MertaFloor(benchmark::State& state) {
     if (s == nullptr) return;
     const auto& bars = s->bars;
     floorkernel::compareWithFloor(
-        state, bars.size(), {"merta", kSetNames[set], s->name, 0, 0}, [&] { floorkernel::mertaInit(set, kId); },
+        state, bars.size(), {"merta", kSetNames[0][set], s->name, 0, 0}, [&] { floorkernel::mertaInit(set, kId); },
         [&] {
             for (std::size_t i = 0; i < bars.size(); ++i) {
                 const auto b = static_cast<std::int32_t>(i + 1);
@@ -107,7 +110,31 @@ void BM_MertaFloor(benchmark::State& state) {
         [&] { runKernel<floorkernel::MertaFloor>(floorkernel::kMertaSets[set], bars); });
 }
 
-// Arguments: the parameter set (0: lengths 5-30, 1: 10-100) and the series
+void BM_TalvoFloor(benchmark::State& state) {
+    const std::size_t set = static_cast<std::size_t>(state.range(0));
+    const Series* s = seriesOf(state);
+    if (s == nullptr) return;
+    const auto& bars = s->bars;
+    floorkernel::compareWithFloor(
+        state, bars.size(), {"talvo", kSetNames[1][set], s->name, 0, 0}, [&] { floorkernel::talvoInit(set, kId); },
+        [&] {
+            for (std::size_t i = 0; i < bars.size(); ++i) {
+                const auto b = static_cast<std::int32_t>(i + 1);
+                Talvo_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, kId);
+                benchmark::DoNotOptimize(Talvo_CALC(b, kId));
+                benchmark::DoNotOptimize(Talvo_UpC(kId) + Talvo_DownC(kId) + Talvo_Lperm1(kId) + Talvo_Lperm2(kId) +
+                                         Talvo_Lperm3(kId) + Talvo_Lbuy(kId) + Talvo_V81_Lenter(kId) +
+                                         Talvo_Sperm1(kId) + Talvo_Sperm2(kId) + Talvo_Sperm3(kId) + Talvo_Sbuy(kId) +
+                                         Talvo_V81_Senter(kId) + Talvo_IsInitSig(kId) + Talvo_TBSret(kId) +
+                                         Talvo_Newbar(kId) + Talvo_OutsideReversal(kId) + Talvo_OutsideSame(kId) +
+                                         Talvo_FirstSignal(kId));
+                benchmark::DoNotOptimize(Talvo_HPeak(kId) + Talvo_LPeak(kId) + Talvo_FxRet(kId));
+            }
+        },
+        [&] { runKernel<floorkernel::TalvoFloor>(floorkernel::kTalvoSets[set], bars); });
+}
+
+// Arguments: the parameter set (0 or 1) and the series
 // (0: the random walk, 1-5: aapl, coke, googl, tsla, yhoo).
 #define FLOOR_BENCHMARK(fn)                                   \
     BENCHMARK(fn)                                             \
@@ -117,5 +144,6 @@ void BM_MertaFloor(benchmark::State& state) {
         ->Unit(benchmark::kMillisecond)
 FLOOR_BENCHMARK(BM_ZorviFloor);
 FLOOR_BENCHMARK(BM_MertaFloor);
+FLOOR_BENCHMARK(BM_TalvoFloor);
 
 }  // namespace
