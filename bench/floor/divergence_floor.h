@@ -66,22 +66,16 @@ public:
         : s_(s), c_(c), matched_(matched) {}
 
     void reserve(std::size_t n) {
-        for (auto* v : {&divCode, &swingLowAt, &swingHighAt, &negPeakAt, &posPeakAt}) v->reserve(n);
-        for (auto* v : {&aEvent, &aEventHigh, &aSecondEvent, &aSecondEventHigh, &swingHighMark, &swingLowMark,
-                        &pivotHighMark, &pivotLowMark, &peakOutReported}) {
-            v->reserve(n);
-        }
+        growColumns(n, divCode, swingLowAt, swingHighAt, negPeakAt, posPeakAt, aEvent, aEventHigh, aSecondEvent,
+                    aSecondEventHigh, swingHighMark, swingLowMark, pivotHighMark, pivotLowMark, peakOutReported);
         lowPivots.reserve(n / 2 + 1);
         highPivots.reserve(n / 2 + 1);
     }
+    // Makes room for the bar the columns of prices just took in.
     void append() {
-        for (auto* v : {&divCode, &swingLowAt, &swingHighAt, &negPeakAt, &posPeakAt}) v->push_back(0);
-        for (auto* v : {&aEvent, &aEventHigh, &aSecondEvent, &aSecondEventHigh, &swingHighMark, &swingLowMark,
-                        &pivotHighMark, &pivotLowMark, &peakOutReported}) {
-            v->push_back(0);
-        }
+        if (c_.count > divCode.size()) reserve(c_.open.size());
     }
-    std::int64_t size() const { return static_cast<std::int64_t>(divCode.size()); }
+    std::int64_t size() const { return static_cast<std::int64_t>(c_.count); }
     bool holds(std::int64_t p) const { return p >= 0 && p < size(); }
 
     // Stores the computed bar's fields (the peak-out report is cleared only

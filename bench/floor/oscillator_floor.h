@@ -28,26 +28,30 @@ struct OscillatorSettings {
     float floor;
 };
 
-// One column per stored field, sized once for the whole series.
+// Makes every column hold at least n values, the new ones zero.
+template <class... Columns>
+void growColumns(std::size_t n, Columns&... columns) {
+    (columns.resize(std::max(n, columns.size())), ...);
+}
+
+// One column per stored field, sized (and zeroed) once for the whole series
+// and grown only when the series outgrows it; `count` values are stored.
 struct OscillatorColumns {
     std::vector<float> open, high, low, close;
     std::vector<float> logReturn, volatility, up, down, oscillator, histogram, histogramAbs, level, lowLevel;
+    std::size_t count = 0;
 
     void reserve(std::size_t n) {
-        for (auto* c : {&open, &high, &low, &close, &logReturn, &volatility, &up, &down, &oscillator, &histogram,
-                        &histogramAbs, &level, &lowLevel}) {
-            c->reserve(n);
-        }
+        growColumns(n, open, high, low, close, logReturn, volatility, up, down, oscillator, histogram, histogramAbs,
+                    level, lowLevel);
     }
     void append(float o, float h, float l, float c) {
-        open.push_back(o);
-        high.push_back(h);
-        low.push_back(l);
-        close.push_back(c);
-        for (auto* col :
-             {&logReturn, &volatility, &up, &down, &oscillator, &histogram, &histogramAbs, &level, &lowLevel}) {
-            col->push_back(0.0f);
-        }
+        if (count == open.size()) reserve(2 * count + 64);
+        open[count] = o;
+        high[count] = h;
+        low[count] = l;
+        close[count] = c;
+        ++count;
     }
 };
 

@@ -39,13 +39,7 @@ public:
     TalvoFloor(const TalvoSettings& s, std::size_t capacity)
         : s_(s), step_({12, 26, 50.0f, 1.75f, 90.0f}), swing_(kSwing, s.swingBars, s.useInsideBars, swingSeries_) {
         c_.reserve(capacity + 1);
-        for (auto* v : {&eventMark, &eventUp, &secondMark, &secondUp, &hPeakMark, &lPeakMark, &longEnterMark,
-                        &shortEnterMark}) {
-            v->reserve(capacity + 1);
-        }
-        for (auto* v : {&stoK, &stoD, &stoRawK, &rawK, &smoothK, &smoothD, &averageK, &averageD, &rsi}) {
-            v->reserve(capacity + 1);
-        }
+        reserve(capacity + 1);
         for (auto* v : {&highPivots, &lowPivots, &longEntryPivots, &shortEntryPivots}) v->reserve(capacity + 1);
     }
 
@@ -54,13 +48,7 @@ public:
     void add(float open, float high, float low, float close) {
         const std::int32_t b = ++bars_;
         c_.append(open, high, low, close);
-        for (auto* v : {&eventMark, &eventUp, &secondMark, &secondUp, &hPeakMark, &lPeakMark, &longEnterMark,
-                        &shortEnterMark}) {
-            v->push_back(0);
-        }
-        for (auto* v : {&stoK, &stoD, &stoRawK, &rawK, &smoothK, &smoothD, &averageK, &averageD, &rsi}) {
-            v->push_back(0.0f);
-        }
+        if (c_.count > eventMark.size()) reserve(c_.open.size());
         swingSeries_.store(swing::SwingBar(open, high, low, close, b));
         if (b >= 3) compute(std::int64_t{b} - 2);
     }
@@ -78,8 +66,13 @@ private:
         bool eventMark = false, eventUp = false, secondMark = false, secondUp = false, deleteLast = false;
     };
 
+    void reserve(std::size_t n) {
+        growColumns(n, eventMark, eventUp, secondMark, secondUp, hPeakMark, lPeakMark, longEnterMark, shortEnterMark,
+                    stoK, stoD, stoRawK, rawK, smoothK, smoothD, averageK, averageD, rsi);
+    }
+
     std::size_t u(std::int64_t p) const { return static_cast<std::size_t>(p); }
-    bool holds(std::int64_t p) const { return p >= 0 && p < static_cast<std::int64_t>(eventMark.size()); }
+    bool holds(std::int64_t p) const { return p >= 0 && p < static_cast<std::int64_t>(c_.count); }
 
     // The highest position in first ... last where `has` holds, or -1.
     template <class Has>
