@@ -55,41 +55,95 @@ struct OscillatorColumns {
     }
 };
 
-// The largest of ln(quotient) / sqrt(L) over candidate lengths, the length
-// with the largest bound (quotient - 1) / sqrt(L) first and the logarithm
-// taken only where the bound shows the length can still raise the maximum.
-struct MoveCandidate {
-    std::int32_t length;
-    float quotient;
+// sqrt(L) in float32 for the look-back lengths, with its reciprocal in
+// double for ranking the lengths by their bounds.
+struct LengthRoots {
+    std::vector<float> root;
+    std::vector<double> reciprocal;
+    explicit LengthRoots(std::int32_t longest) {
+        for (std::int32_t l = 0; l <= std::max(longest, 0); ++l) {
+            root.push_back(std::sqrt(static_cast<float>(l)));
+            reciprocal.push_back(1.0 / static_cast<double>(root.back()));
+        }
+    }
 };
 
-inline float largestMove(const MoveCandidate* c, std::size_t count) {
+// The largest of ln(quotient) / sqrt(L) over the lengths L of the kept
+// prices, the quotient formed from each: the length with the largest bound
+// (quotient - 1) / sqrt(L) first, and the logarithm taken only where the
+// bound shows that a length can still raise the maximum (the maximum does
+// not depend on the order).
+template <class Quotient>
+float largestMove(const std::int64_t* positions, const float* prices, std::size_t count, std::int64_t w,
+                  const LengthRoots& roots, Quotient&& quotient) {
     if (count == 0) return 0.0f;
     std::size_t first = 0;
     double firstBound = -HUGE_VAL;
     for (std::size_t i = 0; i < count; ++i) {
-        const double b = (static_cast<double>(c[i].quotient) - 1.0) *
-                         (1.0 / static_cast<double>(std::sqrt(static_cast<float>(c[i].length))));
+        const double b = (static_cast<double>(quotient(prices[i])) - 1.0) *
+                         roots.reciprocal[static_cast<std::size_t>(w - positions[i])];
         if (b > firstBound) {
             firstBound = b;
             first = i;
         }
     }
     float best = 0.0f;
-    const auto raise = [&best](const MoveCandidate& m) {
+    const auto raise = [&](std::size_t i) {
         constexpr double kMargin = 1.0 + 1.0 / 65536.0;
-        const float root = std::sqrt(static_cast<float>(m.length));
-        const double x = static_cast<double>(m.quotient);
+        const float root = roots.root[static_cast<std::size_t>(w - positions[i])];
+        const float q = quotient(prices[i]);
+        const double x = static_cast<double>(q);
         if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best) * static_cast<double>(root))) return;
-        const float v = frame::floatLog(m.quotient) / root;
+        const float v = frame::floatLog(q) / root;
         if (v > best) best = v;
     };
-    raise(c[first]);
+    raise(first);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i != first) raise(c[i]);
+        if (i != first) raise(i);
     }
     return best;
 }
+
+// The prices a sliding minimum (or maximum) keeps over the look-back
+// window: each lower (higher) than every price nearer the window end, oldest
+// first. These are exactly the lengths whose move can be the largest.
+template <bool Lowest>
+class KeptPrices {
+public:
+    explicit KeptPrices(std::size_t longest) {
+        std::size_t size = 1;
+        while (size < longest + 2) size *= 2;
+        positions_.resize(size);
+        prices_.resize(size);
+        mask_ = size - 1;
+    }
+    // Takes in the price at the window's near end and drops those before its
+    // far end.
+    void slide(std::int64_t position, float price, std::int64_t farthest) {
+        while (tail_ != head_ && !(Lowest ? prices_[(tail_ - 1) & mask_] < price : prices_[(tail_ - 1) & mask_] > price)) {
+            --tail_;
+        }
+        positions_[tail_ & mask_] = position;
+        prices_[tail_ & mask_] = price;
+        ++tail_;
+        while (head_ != tail_ && positions_[head_ & mask_] < farthest) ++head_;
+    }
+    // The kept prices as contiguous arrays (copied out of the ring).
+    std::size_t gather(std::int64_t* positions, float* prices) const {
+        std::size_t k = 0;
+        for (std::size_t i = head_; i != tail_; ++i) {
+            positions[k] = positions_[i & mask_];
+            prices[k++] = prices_[i & mask_];
+        }
+        return k;
+    }
+
+private:
+    std::vector<std::int64_t> positions_;
+    std::vector<float> prices_;
+    std::size_t mask_ = 0;
+    std::size_t head_ = 0, tail_ = 0;
+};
 
 // The oscillator step of stage n (the bar at position n - 1), its results
 // written into the columns. `histogramMode` selects the histogram and its
@@ -97,11 +151,14 @@ inline float largestMove(const MoveCandidate* c, std::size_t count) {
 // are kept in histogramAbs (the absolute value), level and lowLevel.
 class OscillatorStep {
 public:
-    explicit OscillatorStep(const OscillatorSettings& s) : s_(s) {
-        const std::size_t longest = static_cast<std::size_t>(std::max(s.maxLength, 0)) + 1;
-        lows_.resize(longest);
-        highs_.resize(longest);
-    }
+    explicit OscillatorStep(const OscillatorSettings& s)
+        : s_(s),
+          roots_(s.maxLength),
+          longest_(static_cast<std::size_t>(std::max(s.maxLength, 0)) + 1),
+          lows_(longest_),
+          highs_(longest_),
+          positions_(longest_),
+          prices_(longest_) {}
 
     // Returns the absolute value of the step's series (histogram or
     // oscillator), 0.0 before its stage.
@@ -126,27 +183,25 @@ public:
         if (n < 39) return 0.0f;
 
         // Strengths: only lows below every nearer low (highs above every
-        // nearer high) can hold the largest move.
+        // nearer high) can hold the largest move; the window's near end is
+        // w - minLength, its far end w - min(maxLength, w).
         const float high = c.high[cur];
         const float low = c.low[cur];
         const std::int64_t first = std::max(s_.minLength, 0);
         const std::int64_t last = std::min<std::int64_t>(s_.maxLength, static_cast<std::int64_t>(w));
-        std::size_t nl = 0, nh = 0;
-        float lowest = HUGE_VALF, highest = 0.0f;
-        for (std::int64_t length = first; length <= last; ++length) {
-            const std::size_t p = w - static_cast<std::size_t>(length);
-            const float pl = c.low[p], ph = c.high[p];
-            if (pl < lowest) {
-                lowest = pl;
-                lows_[nl++] = {static_cast<std::int32_t>(length), high / pl};
-            }
-            if (ph > highest) {
-                highest = ph;
-                highs_[nh++] = {static_cast<std::int32_t>(length), ph / low};
-            }
+        const std::int64_t nearest = static_cast<std::int64_t>(w) - first;
+        const std::int64_t farthest = static_cast<std::int64_t>(w) - last;
+        for (; next_ <= nearest; ++next_) {
+            lows_.slide(next_, c.low[static_cast<std::size_t>(next_)], farthest);
+            highs_.slide(next_, c.high[static_cast<std::size_t>(next_)], farthest);
         }
-        const float upMove = largestMove(lows_.data(), nl);
-        const float downMove = largestMove(highs_.data(), nh);
+        const auto iw = static_cast<std::int64_t>(w);
+        std::size_t kept = lows_.gather(positions_.data(), prices_.data());
+        const float upMove =
+            largestMove(positions_.data(), prices_.data(), kept, iw, roots_, [high](float kept) { return high / kept; });
+        kept = highs_.gather(positions_.data(), prices_.data());
+        const float downMove =
+            largestMove(positions_.data(), prices_.data(), kept, iw, roots_, [low](float kept) { return kept / low; });
 
         float volatilities = v;
         for (std::size_t p = w - 29; p < w; ++p) volatilities += c.volatility[p];
@@ -203,7 +258,13 @@ public:
 
 private:
     OscillatorSettings s_;
-    std::vector<MoveCandidate> lows_, highs_;
+    LengthRoots roots_;
+    std::size_t longest_;
+    KeptPrices<true> lows_;
+    KeptPrices<false> highs_;
+    std::int64_t next_ = 0;  // the next position the kept prices take in
+    std::vector<std::int64_t> positions_;
+    std::vector<float> prices_;
 };
 
 // |x - y| over the larger of the two (or of their magnitudes), in float32.
