@@ -68,42 +68,6 @@ struct LengthRoots {
     }
 };
 
-// The largest of ln(quotient) / sqrt(L) over the lengths L of the kept
-// prices, the quotient formed from each: the length with the largest bound
-// (quotient - 1) / sqrt(L) first, and the logarithm taken only where the
-// bound shows that a length can still raise the maximum (the maximum does
-// not depend on the order).
-template <class Quotient>
-float largestMove(const std::int64_t* positions, const float* prices, std::size_t count, std::int64_t w,
-                  const LengthRoots& roots, Quotient&& quotient) {
-    if (count == 0) return 0.0f;
-    std::size_t first = 0;
-    double firstBound = -HUGE_VAL;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double b = (static_cast<double>(quotient(prices[i])) - 1.0) *
-                         roots.reciprocal[static_cast<std::size_t>(w - positions[i])];
-        if (b > firstBound) {
-            firstBound = b;
-            first = i;
-        }
-    }
-    float best = 0.0f;
-    const auto raise = [&](std::size_t i) {
-        constexpr double kMargin = 1.0 + 1.0 / 65536.0;
-        const float root = roots.root[static_cast<std::size_t>(w - positions[i])];
-        const float q = quotient(prices[i]);
-        const double x = static_cast<double>(q);
-        if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best) * static_cast<double>(root))) return;
-        const float v = frame::floatLog(q) / root;
-        if (v > best) best = v;
-    };
-    raise(first);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i != first) raise(i);
-    }
-    return best;
-}
-
 // The prices a sliding minimum (or maximum) keeps over the look-back
 // window: each lower (higher) than every price nearer the window end, oldest
 // first. These are exactly the lengths whose move can be the largest.
@@ -128,14 +92,39 @@ public:
         ++tail_;
         while (head_ != tail_ && positions_[head_ & mask_] < farthest) ++head_;
     }
-    // The kept prices as contiguous arrays (copied out of the ring).
-    std::size_t gather(std::int64_t* positions, float* prices) const {
-        std::size_t k = 0;
+    // The largest of ln(quotient(price)) / sqrt(L) over the kept prices,
+    // L = w - position: the length with the largest bound
+    // (quotient - 1) / sqrt(L) first, and the logarithm taken only where the
+    // bound shows that a length can still raise the maximum (the maximum does
+    // not depend on the order).
+    template <class Quotient>
+    float largestMove(std::int64_t w, const LengthRoots& roots, Quotient&& quotient) const {
+        if (head_ == tail_) return 0.0f;
+        const auto length = [&](std::size_t i) { return static_cast<std::size_t>(w - positions_[i & mask_]); };
+        std::size_t first = head_;
+        double firstBound = -HUGE_VAL;
         for (std::size_t i = head_; i != tail_; ++i) {
-            positions[k] = positions_[i & mask_];
-            prices[k++] = prices_[i & mask_];
+            const double b = (static_cast<double>(quotient(prices_[i & mask_])) - 1.0) * roots.reciprocal[length(i)];
+            if (b > firstBound) {
+                firstBound = b;
+                first = i;
+            }
         }
-        return k;
+        float best = 0.0f;
+        const auto raise = [&](std::size_t i) {
+            constexpr double kMargin = 1.0 + 1.0 / 65536.0;
+            const float root = roots.root[length(i)];
+            const float q = quotient(prices_[i & mask_]);
+            const double x = static_cast<double>(q);
+            if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best) * static_cast<double>(root))) return;
+            const float v = frame::floatLog(q) / root;
+            if (v > best) best = v;
+        };
+        raise(first);
+        for (std::size_t i = head_; i != tail_; ++i) {
+            if (i != first) raise(i);
+        }
+        return best;
     }
 
 private:
@@ -156,9 +145,7 @@ public:
           roots_(s.maxLength),
           longest_(static_cast<std::size_t>(std::max(s.maxLength, 0)) + 1),
           lows_(longest_),
-          highs_(longest_),
-          positions_(longest_),
-          prices_(longest_) {}
+          highs_(longest_) {}
 
     // Returns the absolute value of the step's series (histogram or
     // oscillator), 0.0 before its stage.
@@ -196,12 +183,8 @@ public:
             highs_.slide(next_, c.high[static_cast<std::size_t>(next_)], farthest);
         }
         const auto iw = static_cast<std::int64_t>(w);
-        std::size_t kept = lows_.gather(positions_.data(), prices_.data());
-        const float upMove =
-            largestMove(positions_.data(), prices_.data(), kept, iw, roots_, [high](float kept) { return high / kept; });
-        kept = highs_.gather(positions_.data(), prices_.data());
-        const float downMove =
-            largestMove(positions_.data(), prices_.data(), kept, iw, roots_, [low](float kept) { return kept / low; });
+        const float upMove = lows_.largestMove(iw, roots_, [high](float kept) { return high / kept; });
+        const float downMove = highs_.largestMove(iw, roots_, [low](float kept) { return kept / low; });
 
         float volatilities = v;
         for (std::size_t p = w - 29; p < w; ++p) volatilities += c.volatility[p];
@@ -263,8 +246,6 @@ private:
     KeptPrices<true> lows_;
     KeptPrices<false> highs_;
     std::int64_t next_ = 0;  // the next position the kept prices take in
-    std::vector<std::int64_t> positions_;
-    std::vector<float> prices_;
 };
 
 // |x - y| over the larger of the two (or of their magnitudes), in float32.
