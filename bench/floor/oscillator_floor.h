@@ -92,6 +92,9 @@ public:
         ++tail_;
         while (head_ != tail_ && positions_[head_ & mask_] < farthest) ++head_;
     }
+    // The oldest kept price: the lowest (highest) of the window.
+    float front() const { return prices_[head_ & mask_]; }
+
     // The largest of ln(quotient(price)) / sqrt(L) over the kept prices,
     // L = w - position: the length with the largest bound
     // (quotient - 1) / sqrt(L) first, and the logarithm taken only where the

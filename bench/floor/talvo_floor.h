@@ -37,7 +37,11 @@ struct TalvoReadings {
 class TalvoFloor {
 public:
     TalvoFloor(const TalvoSettings& s, std::size_t capacity)
-        : s_(s), step_({12, 26, 50.0f, 1.75f, 90.0f}), swing_(kSwing, s.swingBars, s.useInsideBars, swingSeries_) {
+        : s_(s),
+          step_({12, 26, 50.0f, 1.75f, 90.0f}),
+          lookbackLows_(lookbackLength(s)),
+          lookbackHighs_(lookbackLength(s)),
+          swing_(kSwing, s.swingBars, s.useInsideBars, swingSeries_) {
         c_.reserve(capacity + 1);
         reserve(capacity + 1);
         for (auto* v : {&highPivots, &lowPivots, &longEntryPivots, &shortEntryPivots}) v->reserve(capacity + 1);
@@ -69,6 +73,10 @@ private:
     void reserve(std::size_t n) {
         growColumns(n, eventMark, eventUp, secondMark, secondUp, hPeakMark, lPeakMark, longEnterMark, shortEnterMark,
                     stoK, stoD, stoRawK, rawK, smoothK, smoothD, averageK, averageD, rsi);
+    }
+
+    static std::size_t lookbackLength(const TalvoSettings& s) {
+        return static_cast<std::size_t>(std::max<std::int64_t>(std::int64_t{s.stride} * s.strideCount, 1));
     }
 
     std::size_t u(std::int64_t p) const { return static_cast<std::size_t>(p); }
@@ -201,13 +209,15 @@ private:
         const std::int64_t n = position + 1;
         const std::int64_t s = s_.stride;
         const std::int64_t lookback = s * s_.strideCount;
-        double lowest = static_cast<double>(c_.low[a]);
-        double highest = static_cast<double>(c_.high[a]);
+        // The extremes of the lookback over the w records ending with this
+        // one, from prices kept as a sliding minimum and maximum.
         const std::int64_t w = std::min(lookback, n);
-        for (std::int64_t p = n - w; p <= position; ++p) {
-            if (c_.low[u(p)] < lowest) lowest = c_.low[u(p)];
-            if (c_.high[u(p)] > highest) highest = c_.high[u(p)];
+        for (; lookbackNext_ <= position; ++lookbackNext_) {
+            lookbackLows_.slide(lookbackNext_, c_.low[u(lookbackNext_)], n - w);
+            lookbackHighs_.slide(lookbackNext_, c_.high[u(lookbackNext_)], n - w);
         }
+        const double lowest = lookbackLows_.front();
+        const double highest = lookbackHighs_.front();
         double range = highest - lowest;
         if (!(range > 0.01)) range = 0.01;
         const double k = floatRangeClamp((static_cast<double>(c_.close[a]) - lowest) * 100.0 / range);
@@ -514,6 +524,9 @@ private:
     TalvoSettings s_;
     OscillatorColumns c_;
     OscillatorStep step_;
+    KeptPrices<true> lookbackLows_;
+    KeptPrices<false> lookbackHighs_;
+    std::int64_t lookbackNext_ = 0;  // the next position the lookback's prices take in
     std::vector<std::uint8_t> eventMark, eventUp, secondMark, secondUp, hPeakMark, lPeakMark, longEnterMark,
         shortEnterMark;
     std::vector<float> stoK, stoD, stoRawK, rawK, smoothK, smoothD, averageK, averageD, rsi;
