@@ -41,6 +41,8 @@ public:
           step_({12, 26, 50.0f, 1.75f, 90.0f}),
           lookbackLows_(lookbackLength(s)),
           lookbackHighs_(lookbackLength(s)),
+          trendLows_(21),
+          trendHighs_(21),
           swing_(kSwing, s.swingBars, s.useInsideBars, swingSeries_) {
         c_.reserve(capacity + 1);
         reserve(capacity + 1);
@@ -184,11 +186,14 @@ private:
         const std::size_t a = u(position);
         const std::int64_t n = position + 1;
         const std::int64_t k = std::min<std::int64_t>(n - 2, 20);
-        float highest = c_.high[a], lowest = c_.low[a];
-        for (std::int64_t p = std::max<std::int64_t>(position - k, 0); p < position; ++p) {
-            if (c_.high[u(p)] > highest) highest = c_.high[u(p)];
-            if (c_.low[u(p)] < lowest) lowest = c_.low[u(p)];
+        // The extremes of the bar and the k records before it (never the
+        // first record), kept as a sliding minimum and maximum.
+        const std::int64_t farthest = std::max<std::int64_t>(position - k, 0);
+        for (; trendNext_ <= position; ++trendNext_) {
+            trendLows_.slide(trendNext_, c_.low[u(trendNext_)], farthest);
+            trendHighs_.slide(trendNext_, c_.high[u(trendNext_)], farthest);
         }
+        const float highest = trendHighs_.front(), lowest = trendLows_.front();
         const float range = highest - lowest;
         stoRawK[a] = range == 0.0f ? 0.0f : (c_.close[a] - lowest) * 100.0f / range;
         if (n >= 6) {
@@ -527,6 +532,9 @@ private:
     KeptPrices<true> lookbackLows_;
     KeptPrices<false> lookbackHighs_;
     std::int64_t lookbackNext_ = 0;  // the next position the lookback's prices take in
+    KeptPrices<true> trendLows_;
+    KeptPrices<false> trendHighs_;
+    std::int64_t trendNext_ = 1;  // the same for the trend stochastic
     std::vector<std::uint8_t> eventMark, eventUp, secondMark, secondUp, hPeakMark, lPeakMark, longEnterMark,
         shortEnterMark;
     std::vector<float> stoK, stoD, stoRawK, rawK, smoothK, smoothD, averageK, averageD, rsi;
