@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::size_t kBars = 4000;
 constexpr std::int32_t kId = 7;
+// The kernels are given room for fewer bars than they are fed, so that their
+// columns grow several times on the way (the benchmark sizes them once).
+constexpr std::size_t kFirstCapacity = 100;
 
 struct Series {
     std::string name;
@@ -86,7 +89,7 @@ class FloorKernel : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(FloorKernel, ZorviReportsTheLibrarysBits) {
     for (const Series& series : allSeries()) {
         floorkernel::zorviInit(GetParam(), kId);
-        floorkernel::ZorviFloor kernel(floorkernel::kZorviSets[GetParam()], series.bars.size());
+        floorkernel::ZorviFloor kernel(floorkernel::kZorviSets[GetParam()], kFirstCapacity);
         const std::string diff = firstDifference(series.bars, [&](std::size_t i) -> std::string {
             const host::PriceBar& p = series.bars[i];
             const auto b = static_cast<std::int32_t>(i + 1);
@@ -119,7 +122,7 @@ TEST_P(FloorKernel, ZorviReportsTheLibrarysBits) {
 TEST_P(FloorKernel, MertaReportsTheLibrarysBits) {
     for (const Series& series : allSeries()) {
         floorkernel::mertaInit(GetParam(), kId);
-        floorkernel::MertaFloor kernel(floorkernel::kMertaSets[GetParam()], series.bars.size());
+        floorkernel::MertaFloor kernel(floorkernel::kMertaSets[GetParam()], kFirstCapacity);
         const std::string diff = firstDifference(series.bars, [&](std::size_t i) -> std::string {
             const host::PriceBar& p = series.bars[i];
             const auto b = static_cast<std::int32_t>(i + 1);
@@ -154,7 +157,7 @@ TEST_P(FloorKernel, MertaReportsTheLibrarysBits) {
 TEST_P(FloorKernel, TalvoReportsTheLibrarysBits) {
     for (const Series& series : allSeries()) {
         floorkernel::talvoInit(GetParam(), kId);
-        floorkernel::TalvoFloor kernel(floorkernel::kTalvoSets[GetParam()], series.bars.size());
+        floorkernel::TalvoFloor kernel(floorkernel::kTalvoSets[GetParam()], kFirstCapacity);
         const std::string diff = firstDifference(series.bars, [&](std::size_t i) -> std::string {
             const host::PriceBar& p = series.bars[i];
             const auto b = static_cast<std::int32_t>(i + 1);
