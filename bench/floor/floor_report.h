@@ -44,7 +44,12 @@ inline void printFloorReport() {
 // Keeps a row (the latest measurement of the same name replaces an earlier
 // one); the table is printed once when the benchmark binary exits.
 inline void recordFloorFigures(const FloorFigures& row) {
-    static const bool registered = [] { return std::atexit(printFloorReport) == 0; }();
+    // The rows exist before the report is registered, so that they are
+    // destroyed only after it has run.
+    static const bool registered = [] {
+        floorFigures();
+        return std::atexit(printFloorReport) == 0;
+    }();
     (void)registered;
     for (FloorFigures& f : floorFigures()) {
         if (f.library == row.library && f.set == row.set && f.series == row.series) {
