@@ -79,6 +79,8 @@ public:
         while (size < longest + 2) size *= 2;
         positions_.resize(size);
         prices_.resize(size);
+        quotients_.resize(size);
+        lengths_.resize(size);
         mask_ = size - 1;
     }
     // Takes in the price at the window's near end and drops those before its
@@ -101,31 +103,35 @@ public:
     // bound shows that a length can still raise the maximum (the maximum does
     // not depend on the order).
     template <class Quotient>
-    float largestMove(std::int64_t w, const LengthRoots& roots, Quotient&& quotient) const {
+    float largestMove(std::int64_t w, const LengthRoots& roots, Quotient&& quotient) {
         if (head_ == tail_) return 0.0f;
-        const auto length = [&](std::size_t i) { return static_cast<std::size_t>(w - positions_[i & mask_]); };
-        std::size_t first = head_;
+        // Each kept price's quotient and length, formed once.
+        const std::size_t count = tail_ - head_;
+        std::size_t first = 0;
         double firstBound = -HUGE_VAL;
-        for (std::size_t i = head_; i != tail_; ++i) {
-            const double b = (static_cast<double>(quotient(prices_[i & mask_])) - 1.0) * roots.reciprocal[length(i)];
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = (head_ + k) & mask_;
+            quotients_[k] = quotient(prices_[i]);
+            lengths_[k] = static_cast<std::size_t>(w - positions_[i]);
+            const double b = (static_cast<double>(quotients_[k]) - 1.0) * roots.reciprocal[lengths_[k]];
             if (b > firstBound) {
                 firstBound = b;
-                first = i;
+                first = k;
             }
         }
         float best = 0.0f;
-        const auto raise = [&](std::size_t i) {
+        const auto raise = [&](std::size_t k) {
             constexpr double kMargin = 1.0 + 1.0 / 65536.0;
-            const float root = roots.root[length(i)];
-            const float q = quotient(prices_[i & mask_]);
+            const float root = roots.root[lengths_[k]];
+            const float q = quotients_[k];
             const double x = static_cast<double>(q);
             if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best) * static_cast<double>(root))) return;
             const float v = frame::floatLog(q) / root;
             if (v > best) best = v;
         };
         raise(first);
-        for (std::size_t i = head_; i != tail_; ++i) {
-            if (i != first) raise(i);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k != first) raise(k);
         }
         return best;
     }
@@ -133,6 +139,8 @@ public:
 private:
     std::vector<std::int64_t> positions_;
     std::vector<float> prices_;
+    std::vector<float> quotients_;     // scratch of largestMove()
+    std::vector<std::size_t> lengths_;
     std::size_t mask_ = 0;
     std::size_t head_ = 0, tail_ = 0;
 };
