@@ -1,0 +1,380 @@
+// The floor kernels' oscillator arithmetic on flat arrays: the oscillator
+// step (log return, volatility, strengths, oscillator, histogram and its
+// peak-out level) and the significance test of the histogram peaks, the same
+// operations in the same order as the libraries, with nothing around them.
+//
+// A kernel is fed bars 1, 2, 3 ... in order, one computation per bar, the
+// way a script drives a library with one CALC per bar: the bar at position
+// n - 1 (stage n) is computed once bar n + 1 has arrived. Prices are positive
+// finite numbers (every series the benchmark measures); the kernels do not
+// handle anything else.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "frame/float_log.h"
+
+namespace floorkernel {
+
+struct OscillatorSettings {
+    std::int32_t minLength;
+    std::int32_t maxLength;
+    float scale;
+    float deviations;
+    float floor;
+};
+
+// Makes every column hold at least n values, the new ones zero.
+template <class... Columns>
+void growColumns(std::size_t n, Columns&... columns) {
+    (columns.resize(std::max(n, columns.size())), ...);
+}
+
+// One column per stored field, sized (and zeroed) once for the whole series
+// and grown only when the series outgrows it; `count` values are stored.
+struct OscillatorColumns {
+    std::vector<float> open, high, low, close;
+    std::vector<float> logReturn, volatility, up, down, oscillator, histogram, histogramAbs, level, lowLevel;
+    std::size_t count = 0;
+
+    void reserve(std::size_t n) {
+        growColumns(n, open, high, low, close, logReturn, volatility, up, down, oscillator, histogram, histogramAbs,
+                    level, lowLevel);
+    }
+    void append(float o, float h, float l, float c) {
+        if (count == open.size()) reserve(2 * count + 64);
+        open[count] = o;
+        high[count] = h;
+        low[count] = l;
+        close[count] = c;
+        ++count;
+    }
+};
+
+// sqrt(L) in float32 for the look-back lengths, with its reciprocal in
+// double for ranking the lengths by their bounds.
+struct LengthRoots {
+    std::vector<float> root;
+    std::vector<double> reciprocal;
+    explicit LengthRoots(std::int32_t longest) {
+        for (std::int32_t l = 0; l <= std::max(longest, 0); ++l) {
+            root.push_back(std::sqrt(static_cast<float>(l)));
+            reciprocal.push_back(1.0 / static_cast<double>(root.back()));
+        }
+    }
+};
+
+// The prices a sliding minimum (or maximum) keeps over the look-back
+// window: each lower (higher) than every price nearer the window end, oldest
+// first. These are exactly the lengths whose move can be the largest.
+template <bool Lowest>
+class KeptPrices {
+public:
+    explicit KeptPrices(std::size_t longest) {
+        std::size_t size = 1;
+        while (size < longest + 2) size *= 2;
+        positions_.resize(size);
+        prices_.resize(size);
+        quotients_.resize(size);
+        lengths_.resize(size);
+        mask_ = size - 1;
+    }
+    // Takes in the price at the window's near end and drops those before its
+    // far end.
+    void slide(std::int64_t position, float price, std::int64_t farthest) {
+        while (tail_ != head_ && !(Lowest ? prices_[(tail_ - 1) & mask_] < price : prices_[(tail_ - 1) & mask_] > price)) {
+            --tail_;
+        }
+        positions_[tail_ & mask_] = position;
+        prices_[tail_ & mask_] = price;
+        ++tail_;
+        while (head_ != tail_ && positions_[head_ & mask_] < farthest) ++head_;
+    }
+    // The oldest kept price: the lowest (highest) of the window.
+    float front() const { return prices_[head_ & mask_]; }
+
+    // The largest of ln(quotient(price)) / sqrt(L) over the kept prices,
+    // L = w - position: the length with the largest bound
+    // (quotient - 1) / sqrt(L) first, and the logarithm taken only where the
+    // bound shows that a length can still raise the maximum (the maximum does
+    // not depend on the order).
+    template <class Quotient>
+    float largestMove(std::int64_t w, const LengthRoots& roots, Quotient&& quotient) {
+        if (head_ == tail_) return 0.0f;
+        // Each kept price's quotient and length, formed once.
+        const std::size_t count = tail_ - head_;
+        std::size_t first = 0;
+        double firstBound = -HUGE_VAL;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = (head_ + k) & mask_;
+            quotients_[k] = quotient(prices_[i]);
+            lengths_[k] = static_cast<std::size_t>(w - positions_[i]);
+            const double b = (static_cast<double>(quotients_[k]) - 1.0) * roots.reciprocal[lengths_[k]];
+            if (b > firstBound) {
+                firstBound = b;
+                first = k;
+            }
+        }
+        float best = 0.0f;
+        const auto raise = [&](std::size_t k) {
+            constexpr double kMargin = 1.0 + 1.0 / 65536.0;
+            const float root = roots.root[lengths_[k]];
+            const float q = quotients_[k];
+            const double x = static_cast<double>(q);
+            if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best) * static_cast<double>(root))) return;
+            const float v = frame::floatLog(q) / root;
+            if (v > best) best = v;
+        };
+        raise(first);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k != first) raise(k);
+        }
+        return best;
+    }
+
+private:
+    std::vector<std::int64_t> positions_;
+    std::vector<float> prices_;
+    std::vector<float> quotients_;     // scratch of largestMove()
+    std::vector<std::size_t> lengths_;
+    std::size_t mask_ = 0;
+    std::size_t head_ = 0, tail_ = 0;
+};
+
+// The oscillator step of stage n (the bar at position n - 1), its results
+// written into the columns. `histogramMode` selects the histogram and its
+// single peak-out level; otherwise the absolute oscillator and its two levels
+// are kept in histogramAbs (the absolute value), level and lowLevel.
+class OscillatorStep {
+public:
+    explicit OscillatorStep(const OscillatorSettings& s)
+        : s_(s),
+          roots_(s.maxLength),
+          longest_(static_cast<std::size_t>(std::max(s.maxLength, 0)) + 1),
+          lows_(longest_),
+          highs_(longest_) {}
+
+    // Returns the absolute value of the step's series (histogram or
+    // oscillator), 0.0 before its stage.
+    template <bool Histogram>
+    float run(OscillatorColumns& c, std::int32_t n) {
+        const std::size_t cur = static_cast<std::size_t>(n - 1);
+        const std::size_t w = cur;
+        const float r = frame::floatLog(c.close[cur] / c.close[cur - 1]);
+        c.logReturn[cur] = r;
+        if (n < 9) return 0.0f;
+
+        float sum = r;
+        for (std::size_t p = w - 8; p < w; ++p) sum += c.logReturn[p];
+        const float mean = sum / 9.0f;
+        float squares = (r - mean) * (r - mean);
+        for (std::size_t p = w - 8; p < w; ++p) {
+            const float d = c.logReturn[p] - mean;
+            squares += d * d;
+        }
+        const float v = static_cast<float>(std::sqrt(static_cast<double>(squares) / 9.0));
+        c.volatility[cur] = v;
+        if (n < 39) return 0.0f;
+
+        // Strengths: only lows below every nearer low (highs above every
+        // nearer high) can hold the largest move; the window's near end is
+        // w - minLength, its far end w - min(maxLength, w).
+        const float high = c.high[cur];
+        const float low = c.low[cur];
+        const std::int64_t first = std::max(s_.minLength, 0);
+        const std::int64_t last = std::min<std::int64_t>(s_.maxLength, static_cast<std::int64_t>(w));
+        const std::int64_t nearest = static_cast<std::int64_t>(w) - first;
+        const std::int64_t farthest = static_cast<std::int64_t>(w) - last;
+        for (; next_ <= nearest; ++next_) {
+            lows_.slide(next_, c.low[static_cast<std::size_t>(next_)], farthest);
+            highs_.slide(next_, c.high[static_cast<std::size_t>(next_)], farthest);
+        }
+        const auto iw = static_cast<std::int64_t>(w);
+        const float upMove = lows_.largestMove(iw, roots_, [high](float kept) { return high / kept; });
+        const float downMove = highs_.largestMove(iw, roots_, [low](float kept) { return kept / low; });
+
+        float volatilities = v;
+        for (std::size_t p = w - 29; p < w; ++p) volatilities += c.volatility[p];
+        const float meanVolatility = volatilities / 30.0f;
+        float upStrength = c.up[cur - 1];
+        float downStrength = c.down[cur - 1];
+        if (meanVolatility != 0.0f) {
+            upStrength = upMove / meanVolatility;
+            downStrength = downMove / meanVolatility;
+        }
+        c.up[cur] = upStrength;
+        c.down[cur] = downStrength;
+        const float smoothedUp = (c.up[cur - 1] + upStrength + c.up[cur - 2]) / 3.0f;
+        const float smoothedDown = (c.down[cur - 1] + downStrength + c.down[cur - 2]) / 3.0f;
+        const float o = (smoothedUp - smoothedDown) * s_.scale;
+        c.oscillator[cur] = o;
+
+        float a;
+        std::int64_t k;
+        if constexpr (Histogram) {
+            if (n < 48) return 0.0f;
+            float oscillators = o;
+            for (std::size_t p = w - 8; p < w; ++p) oscillators += c.oscillator[p];
+            const float h = o - oscillators / 9.0f;
+            a = h >= 0.0f ? h : -h;
+            c.histogram[cur] = h;
+            c.histogramAbs[cur] = a;
+            if (n < 68) return a;
+            k = std::min<std::int64_t>(n - 48, 54);
+        } else {
+            a = o > 0.0f ? o : -o;
+            c.histogramAbs[cur] = a;
+            if (n < 68) return a;
+            k = std::min<std::int64_t>(n - 49, 49);
+        }
+
+        const float count = static_cast<float>(k + 1);
+        const std::size_t from = w - static_cast<std::size_t>(k);
+        float total = a;
+        for (std::size_t p = from; p < w; ++p) total += c.histogramAbs[p];
+        const float mu = total / count;
+        float spread = (a - mu) * (a - mu);
+        for (std::size_t p = from; p < w; ++p) {
+            const float d = c.histogramAbs[p] - mu;
+            spread += d * d;
+        }
+        const float sigma = std::sqrt(spread / count);
+        const float level = sigma * s_.deviations + mu;
+        const float floor = s_.floor;
+        c.level[cur] = floor > level ? floor : level;
+        if constexpr (!Histogram) c.lowLevel[cur] = level > floor ? floor : level;
+        return a;
+    }
+
+private:
+    OscillatorSettings s_;
+    LengthRoots roots_;
+    std::size_t longest_;
+    KeptPrices<true> lows_;
+    KeptPrices<false> highs_;
+    std::int64_t next_ = 0;  // the next position the kept prices take in
+};
+
+// |x - y| over the larger of the two (or of their magnitudes), in float32.
+template <bool Magnitude = false>
+inline float relativeDifference(float x, float y) {
+    const float u = Magnitude ? std::fabs(x) : x;
+    const float v = Magnitude ? std::fabs(y) : y;
+    return std::fabs(x - y) / (u < v ? v : u);
+}
+
+// 3 x height as int32 arithmetic that wraps, taken as float32.
+inline float tripleHeight(std::int32_t height) {
+    const std::uint32_t product = static_cast<std::uint32_t>(height) * 3u;
+    const std::int64_t wrapped = product <= 0x7FFFFFFFu ? static_cast<std::int64_t>(product)
+                                                        : static_cast<std::int64_t>(product) - 0x100000000LL;
+    return static_cast<float>(wrapped);
+}
+
+// The shape part of the peak test on the absolute values: the current bar
+// a, the candidate f and the two before it g, l, and m four bars before the
+// current one. True when the candidate is a top.
+template <bool Magnitude = false>
+bool peakShape(float a, float f, float g, float l, float m) {
+    const auto diff = [](float x, float y) { return floorkernel::relativeDifference<Magnitude>(x, y); };
+    if (diff(a, f) < 0.001f) return false;
+    const bool singleTop = f > g && f > a;
+    const bool flatTwo = f > l && f > a && diff(f, g) < 0.001f;
+    const bool flatThree = f > m && g > m && l > m && f > a && g > a && l > a && diff(f, g) < 0.001f &&
+                           diff(f, l) < 0.001f && diff(g, l) < 0.001f;
+    return singleTop || flatTwo || flatThree;
+}
+
+// Depth acceptance of a top; `minPeakHeight` (merta) adds the absolute rule
+// and the magnitude divisor.
+template <bool Magnitude = false>
+bool acceptPeak(float f, float g, float l, float m, float a, float depth, const std::int32_t* minPeakHeight) {
+    const auto diff = [](float x, float y) { return floorkernel::relativeDifference<Magnitude>(x, y); };
+    const bool shallowByHeight = minPeakHeight != nullptr && tripleHeight(*minPeakHeight) > f - l;
+    if (!(depth > (f - l) / (2.0f * f)) && !shallowByHeight) return true;
+    const float required = depth > 0.02f ? depth * 1.2f : 0.02f;
+    const bool dropsByHeight = minPeakHeight == nullptr || f - g >= static_cast<float>(*minPeakHeight);
+    if ((f - g) / f >= required && dropsByHeight) return true;
+    return diff(f, g) <= 0.001f && diff(f, l) <= 0.001f &&
+           diff(g, l) <= 0.001f && f > a && l > m && !(depth > (g - m) / (2.0f * f));
+}
+
+// The significance test of the histogram peaks over the W absolute values
+// before the current bar: their running mean and spread in newest-first
+// order, their median from a window kept sorted as it slides, and the level
+// carried from run to run.
+class Significance {
+public:
+    Significance(std::int32_t window, double minPeakHistogram) : window_(window), min_(minPeakHistogram) {
+        sorted_.reserve(static_cast<std::size_t>(std::max(window, 0)));
+    }
+
+    bool appliesAt(std::int32_t n) const { return n > window_; }
+
+    // `absValues` holds |histogram| by position; the window is positions
+    // n - W - 1 ... n - 2.
+    bool run(const std::vector<float>& absValues, std::int32_t n) {
+        const std::int64_t count = window_;
+        const std::int64_t newest = std::int64_t{n} - 2;
+        if (count < 1 || newest - count + 1 < 0) return false;
+        slide(absValues, newest - count + 1, newest);
+
+        double mean = 0.0;
+        double m2 = 0.0;
+        for (std::int64_t k = 1; k <= count; ++k) {
+            const double x = static_cast<double>(absValues[static_cast<std::size_t>(newest - k + 1)]);
+            const double delta = x - mean;
+            mean = mean + delta / static_cast<double>(k);
+            m2 = m2 + (x - mean) * delta;
+        }
+        const double spread = std::sqrt(m2 / static_cast<double>(count));
+
+        const double x = static_cast<double>(count - 1) * 0.5;
+        const std::int64_t i = static_cast<std::int64_t>(x);
+        const double lower = sorted_[static_cast<std::size_t>(i)];
+        double median = lower;
+        if (i + 1 < count) {
+            const double t = x - static_cast<double>(i);
+            median = (1.0 - t) * lower + t * sorted_[static_cast<std::size_t>(i + 1)];
+        }
+        double level = median - spread * level_;
+        if (level < 0.0) level = 0.0;
+        level_ = level == level ? level : 0.0;
+        const double candidate = static_cast<double>(absValues[static_cast<std::size_t>(newest)]);
+        return candidate > level && candidate > min_;
+    }
+
+private:
+    // Brings the sorted window to positions first ... last.
+    void slide(const std::vector<float>& v, std::int64_t first, std::int64_t last) {
+        const auto value = [&](std::int64_t p) { return static_cast<double>(v[static_cast<std::size_t>(p)]); };
+        if (sorted_.empty() || first > last_ || first < first_) {
+            sorted_.clear();
+            for (std::int64_t p = first; p <= last; ++p) sorted_.push_back(value(p));
+            std::sort(sorted_.begin(), sorted_.end());
+        } else {
+            for (std::int64_t p = first_; p < first; ++p) {
+                sorted_.erase(std::lower_bound(sorted_.begin(), sorted_.end(), value(p)));
+            }
+            for (std::int64_t p = last_ + 1; p <= last; ++p) {
+                const double x = value(p);
+                sorted_.insert(std::upper_bound(sorted_.begin(), sorted_.end(), x), x);
+            }
+        }
+        first_ = first;
+        last_ = last;
+    }
+
+    std::int32_t window_;
+    double min_;
+    double level_ = 0.0;
+    std::vector<double> sorted_;
+    std::int64_t first_ = 0;
+    std::int64_t last_ = -1;
+};
+
+}  // namespace floorkernel
