@@ -1,7 +1,8 @@
 // The C interface of batch_runner.h over hostcore: the description, the
 // loading and binding, the column naming and the bar loop are the host
-// simulator's own (host/simulation.h); this file only converts arrays and
-// keeps every failure on its side of the interface.
+// simulator's own (host/simulation.h), a whole-series run is the library's
+// own entry (batch/whole_series_entries.h); this file only converts arrays
+// and keeps every failure on its side of the interface.
 #include "batch/batch_runner.h"
 
 #include <cmath>
@@ -12,11 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "batch/whole_series_entries.h"
 #include "host/bound_library.h"
 #include "host/description_json.h"
 #include "host/host_error.h"
 #include "host/library_description.h"
 #include "host/price_check.h"
+#include "host/price_file.h"
 #include "host/simulation.h"
 #include "host/text.h"
 
@@ -270,6 +273,82 @@ extern "C" int suite_batch_columns(const char* name, std::size_t instances, cons
     });
 }
 
+namespace {
+
+// The options of a run of `instances` instances with these parameters
+// (instances x parameter count values), after checking the arguments a run
+// and a whole-series run share: the parameters, the prices and the columns.
+host::SimulationOptions checkedRun(const host::LibraryDescription& desc, std::size_t instances, const double* params,
+                                   std::size_t paramCount, const char* multipliers, const float* open,
+                                   const float* high, const float* low, const float* close, std::size_t bars,
+                                   void* const* columns, std::size_t columnCount) {
+    host::SimulationOptions o = options(instances, multipliers);
+    const std::size_t perInstance = desc.params.size();
+    if (paramCount != instances * perInstance) {
+        throw host::HostError(desc.name + " takes " + std::to_string(perInstance) + " parameters per instance, " +
+                              std::to_string(paramCount) + " given for " + std::to_string(instances));
+    }
+    if (perInstance > 0 && params == nullptr) throw host::HostError("no parameters given");
+    for (std::size_t k = 0; k < instances; ++k) {
+        for (std::size_t p = 0; p < perInstance; ++p) {
+            o.instances[k].push_back(parameter(desc.params[p], params[k * perInstance + p]));
+        }
+    }
+    if (bars > 0 && (open == nullptr || high == nullptr || low == nullptr || close == nullptr)) {
+        throw host::HostError("no prices given");
+    }
+    const std::vector<host::ResultColumn> expected = host::resultColumns(desc, o);
+    if (columnCount != expected.size() || (columnCount > 0 && columns == nullptr)) {
+        throw host::HostError("a run of " + desc.name + " gives " + std::to_string(expected.size()) + " columns, " +
+                              std::to_string(columnCount) + " given");
+    }
+    for (std::size_t c = 0; c < columnCount; ++c) {
+        if (bars > 0 && columns[c] == nullptr) throw host::HostError("column " + expected[c].name + " has no array");
+    }
+    return o;
+}
+
+}  // namespace
+
+extern "C" int suite_batch_series(const char* name, std::size_t instances, const double* params,
+                                  std::size_t paramCount, const char* multipliers, const float* open,
+                                  const float* high, const float* low, const float* close, std::size_t bars,
+                                  void* const* columns, std::size_t columnCount, char* error, std::size_t errorSize) {
+    return guarded(error, errorSize, [&] {
+        const host::LibraryDescription& desc = library(name);
+        const batch::WholeSeriesEntry* entry = batch::wholeSeriesEntry(desc.name);
+        if (entry == nullptr) throw host::HostError(desc.name + " has no whole-series entry in this build");
+        const host::SimulationOptions o = checkedRun(desc, instances, params, paramCount, multipliers, open, high,
+                                                     low, close, bars, columns, columnCount);
+        if (bars > static_cast<std::size_t>(INT32_MAX)) throw host::HostError("more bars than int32 bar numbers");
+        std::vector<float> factors;
+        for (const std::string& m : o.multipliers) {
+            float x;
+            if (!host::parseFloat(m, x)) throw host::HostError("multiplier '" + m + "' is not a number");
+            factors.push_back(x);
+        }
+        const std::size_t perInstance = desc.params.size();
+        const std::size_t columnsPerInstance = columnCount / instances;
+        for (std::size_t k = 0; k < instances; ++k) {
+            frame::SeriesRun run;
+            run.params = params + k * perInstance;
+            run.paramCount = perInstance;
+            run.id = static_cast<std::int32_t>(k + 1);
+            run.multipliers = factors.data();
+            run.multiplierCount = factors.size();
+            run.open = open;
+            run.high = high;
+            run.low = low;
+            run.close = close;
+            run.bars = bars;
+            run.columns = columns + k * columnsPerInstance;
+            if (const frame::SeriesFailure failure = entry->run(run)) {
+                throw host::HostError(desc.name + " (instance " + std::to_string(k + 1) + "): " + failure);
+            }
+        }
+    });
+}
+
 extern "C" int suite_batch_run(const char* name, const char* path, std::size_t instances, const double* params,
                                std::size_t paramCount, const char* multipliers, std::int32_t forming,
                                const float* open, const float* high, const float* low, const float* close,
@@ -278,30 +357,9 @@ extern "C" int suite_batch_run(const char* name, const char* path, std::size_t i
     return guarded(error, errorSize, [&] {
         const host::LibraryDescription& desc = library(name);
         if (path == nullptr) throw host::HostError("no library file named");
-        host::SimulationOptions o = options(instances, multipliers);
+        host::SimulationOptions o = checkedRun(desc, instances, params, paramCount, multipliers, open, high, low,
+                                               close, bars, columns, columnCount);
         o.formingSteps = forming;
-        const std::size_t perInstance = desc.params.size();
-        if (paramCount != instances * perInstance) {
-            throw host::HostError(desc.name + " takes " + std::to_string(perInstance) + " parameters per instance, " +
-                                  std::to_string(paramCount) + " given for " + std::to_string(instances));
-        }
-        if (perInstance > 0 && params == nullptr) throw host::HostError("no parameters given");
-        for (std::size_t k = 0; k < instances; ++k) {
-            for (std::size_t p = 0; p < perInstance; ++p) {
-                o.instances[k].push_back(parameter(desc.params[p], params[k * perInstance + p]));
-            }
-        }
-        if (bars > 0 && (open == nullptr || high == nullptr || low == nullptr || close == nullptr)) {
-            throw host::HostError("no prices given");
-        }
-        const std::vector<host::ResultColumn> expected = host::resultColumns(desc, o);
-        if (columnCount != expected.size() || (columnCount > 0 && columns == nullptr)) {
-            throw host::HostError("a run of " + desc.name + " gives " + std::to_string(expected.size()) +
-                                  " columns, " + std::to_string(columnCount) + " given");
-        }
-        for (std::size_t c = 0; c < columnCount; ++c) {
-            if (bars > 0 && columns[c] == nullptr) throw host::HostError("column " + expected[c].name + " has no array");
-        }
 
         std::vector<host::PriceBar> series(bars);
         for (std::size_t b = 0; b < bars; ++b) series[b] = {open[b], high[b], low[b], close[b]};

@@ -58,6 +58,16 @@ SUITE_BATCH_API int suite_batch_run(const char* library, const char* path, size_
                                     const float* high, const float* low, const float* close, size_t bars,
                                     void* const* columns, size_t columnCount, char* error, size_t errorSize);
 
+/* The run of suite_batch_run with every bar fed once (`forming` 1), made by
+ * the library's whole-series entry, which is linked into the batch runner:
+ * no library file is loaded and no instance of a loaded library is touched,
+ * so runs in several threads at once never meet. The same arguments, the
+ * same columns, the same bits. */
+SUITE_BATCH_API int suite_batch_series(const char* library, size_t instances, const double* params,
+                                       size_t paramCount, const char* multipliers, const float* open,
+                                       const float* high, const float* low, const float* close, size_t bars,
+                                       void* const* columns, size_t columnCount, char* error, size_t errorSize);
+
 /* Every library's description as JSON: {"libraries": [...]} exactly as
  * hostsim --describe --json writes it, and "readings": per library what its
  * readings mean beyond their types, [{"name", "warmUp": whether CALC's

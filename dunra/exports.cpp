@@ -3,6 +3,7 @@
 #include "dunra/exports.h"
 #include "dunra/dunra.h"
 #include "frame/export_helpers.h"
+#include "frame/whole_series.h"
 
 namespace dunra {
 
@@ -17,3 +18,4 @@ inline float warnLine(float line) { return line == 0.0f ? kNoLine : line; }
 }  // namespace dunra
 
 FRAME_DEFINE_EXPORTS(DUNRA_EXPORTS)
+FRAME_DEFINE_WHOLE_SERIES(DUNRA_EXPORTS)

@@ -2,6 +2,7 @@
 // is how INIT's arguments make the instance.
 #include "ebrin/exports.h"
 #include "frame/export_helpers.h"
+#include "frame/whole_series.h"
 #include "ebrin/ebrin.h"
 
 namespace ebrin {
@@ -13,3 +14,4 @@ std::unique_ptr<Ebrin> build(std::int32_t stride, std::int32_t strideCount, std:
 }  // namespace ebrin
 
 FRAME_DEFINE_EXPORTS(EBRIN_EXPORTS)
+FRAME_DEFINE_WHOLE_SERIES(EBRIN_EXPORTS)

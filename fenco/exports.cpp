@@ -2,6 +2,7 @@
 // is how INIT's arguments make the instance.
 #include "fenco/exports.h"
 #include "frame/export_helpers.h"
+#include "frame/whole_series.h"
 #include "fenco/fenco.h"
 
 namespace fenco {
@@ -13,3 +14,4 @@ std::unique_ptr<Fenco> build(std::int32_t rangeLength, bool flag, std::int32_t i
 }  // namespace fenco
 
 FRAME_DEFINE_EXPORTS(FENCO_EXPORTS)
+FRAME_DEFINE_WHOLE_SERIES(FENCO_EXPORTS)

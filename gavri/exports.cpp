@@ -2,6 +2,7 @@
 // is how INIT's arguments make the instance.
 #include "gavri/exports.h"
 #include "frame/export_helpers.h"
+#include "frame/whole_series.h"
 #include "gavri/gavri.h"
 
 namespace gavri {
@@ -13,3 +14,4 @@ std::unique_ptr<Gavri> build(std::int32_t swingBars, bool useInsideBars, std::in
 }  // namespace gavri
 
 FRAME_DEFINE_EXPORTS(GAVRI_EXPORTS)
+FRAME_DEFINE_WHOLE_SERIES(GAVRI_EXPORTS)

@@ -2,6 +2,7 @@
 // is how INIT's arguments make the instance.
 #include "merta/exports.h"
 #include "frame/export_helpers.h"
+#include "frame/whole_series.h"
 #include "merta/merta.h"
 
 namespace merta {
@@ -33,3 +34,4 @@ std::unique_ptr<Merta> build(std::int32_t swingBars, bool swingFlag, std::int32_
 }  // namespace merta
 
 FRAME_DEFINE_EXPORTS(MERTA_EXPORTS)
+FRAME_DEFINE_WHOLE_SERIES(MERTA_EXPORTS)

@@ -2,6 +2,7 @@
 // is how INIT's arguments make the instance.
 #include "talvo/exports.h"
 #include "frame/export_helpers.h"
+#include "frame/whole_series.h"
 #include "talvo/talvo.h"
 
 namespace talvo {
@@ -30,3 +31,4 @@ std::unique_ptr<Talvo> build(std::int32_t swingBars, std::int32_t strideCount, s
 }  // namespace talvo
 
 FRAME_DEFINE_EXPORTS(TALVO_EXPORTS)
+FRAME_DEFINE_WHOLE_SERIES(TALVO_EXPORTS)

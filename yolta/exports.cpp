@@ -2,6 +2,7 @@
 // is how INIT's arguments make the instance.
 #include "yolta/exports.h"
 #include "frame/export_helpers.h"
+#include "frame/whole_series.h"
 #include "yolta/yolta.h"
 
 namespace yolta {
@@ -14,3 +15,4 @@ std::unique_ptr<Yolta> build(std::int32_t stride, std::int32_t strideCount, std:
 }  // namespace yolta
 
 FRAME_DEFINE_EXPORTS(YOLTA_EXPORTS)
+FRAME_DEFINE_WHOLE_SERIES(YOLTA_EXPORTS)

@@ -2,6 +2,7 @@
 // is how INIT's arguments make the instance and how the peak-out age reads as an int32.
 #include "zorvi/exports.h"
 #include "frame/export_helpers.h"
+#include "frame/whole_series.h"
 #include "zorvi/zorvi.h"
 
 namespace zorvi {
@@ -43,3 +44,4 @@ inline std::int32_t truncated(float value) {
 }  // namespace zorvi
 
 FRAME_DEFINE_EXPORTS(ZORVI_EXPORTS)
+FRAME_DEFINE_WHOLE_SERIES(ZORVI_EXPORTS)

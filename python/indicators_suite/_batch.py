@@ -1,6 +1,8 @@
 """Batch functions, one per library: a whole price table through the batch
-runner, which drives the library with the host simulator's own bar loop and
-column naming.
+runner, with the host simulator's column naming. Bars fed once go to the
+library's whole-series entry (suite_batch_series); forming bars through the
+library file with the host simulator's own bar loop (suite_batch_run). Both
+give the bits of the host simulator's table.
 
 The prices are checked once (time order, one symbol, the price rule) and
 converted once to float32; every parameter set of a grid is then one native
@@ -12,6 +14,7 @@ import numbers
 import os
 import warnings
 from concurrent.futures import ThreadPoolExecutor
+from contextlib import contextmanager
 from typing import Optional, Sequence, Union
 
 import numpy as np
@@ -263,33 +266,39 @@ def _forming(value):
 
 
 def _native_run(runner, desc, copy, arrays, params, multipliers, forming, columns):
-    """One run over the float32 arrays of one series, in the library file
-    `copy`: the bar numbers fed, then one array per column."""
+    """One run over the float32 arrays of one series: the bar numbers fed,
+    then one array per column. Bars fed once are the whole-series entry's;
+    forming bars go through the library file `copy` (_library_file)."""
     bars = len(arrays[0])
     out = [np.empty(bars, dtype=np.float32 if kind == "float32" else np.int32) for _, kind in columns]
-    runner.run(desc["name"], copy, params, multipliers, forming, arrays, out)
+    if forming == 1:
+        runner.series(desc["name"], params, multipliers, arrays, out)
+    else:
+        runner.run(desc["name"], copy, params, multipliers, forming, arrays, out)
     return [np.arange(1, bars + 1, dtype=np.int32)] + out
 
 
-class _PrivateCopy:
-    """A private copy of the library file for the runs of one thread."""
-
-    def __init__(self, desc):
-        self.original = _native.library_folder() / _native.file_name(desc["name"])
-
-    def __enter__(self):
-        self.copy = _native.private_copies.take(self.original)
-        return self.copy
-
-    def __exit__(self, *_):
-        _native.private_copies.give_back(self.original, self.copy)
+@contextmanager
+def _library_file(desc, forming):
+    """The library file the runs of one thread feed forming bars through, a
+    private copy (a library's table of instances is not made for two
+    threads); None for bars fed once, which need no file."""
+    if forming == 1:
+        yield None
+        return
+    original = _native.library_folder() / _native.file_name(desc["name"])
+    copy = _native.private_copies.take(original)
+    try:
+        yield copy
+    finally:
+        _native.private_copies.give_back(original, copy)
 
 
 def _one_run(desc, prices, params, multipliers, forming, columns):
     """Every segment through the library: per column one array over the
     rows fed, in the table's order."""
     runner = _native.batch_runner()
-    with _PrivateCopy(desc) as copy:
+    with _library_file(desc, forming) as copy:
         parts = [_native_run(runner, desc, copy, arrays, params, multipliers, forming, columns)
                  for _, arrays in prices.segments]
     if not parts:
@@ -306,7 +315,7 @@ def run_sets(desc, arrays, sets, multipliers, forming, columns, threads=1):
     runner = _native.batch_runner()
 
     def runs(chunk):
-        with _PrivateCopy(desc) as copy:
+        with _library_file(desc, forming) as copy:
             return [_native_run(runner, desc, copy, arrays, params, multipliers, forming, columns)
                     for params in chunk]
 

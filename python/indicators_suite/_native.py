@@ -11,9 +11,11 @@ those descriptions, never restated here.
 
 A library keeps its instances in a table that is not made for two threads
 at once. So the streaming calls hold the interpreter lock (one after the
-other, whatever the threads), while a batch run releases it and works in a
-private copy of the library file, loaded for that run alone: runs in
-several threads never meet each other or a streaming instance.
+other, whatever the threads). A batch run releases it: with bars fed once
+it is the library's whole-series entry, linked into the batch runner, which
+keeps no table and loads no library file, so runs in several threads never
+meet each other or a streaming instance; with forming bars it works in a
+private copy of the library file, loaded for that run alone.
 """
 
 import atexit
@@ -216,6 +218,9 @@ class BatchRunner:
         self._run = _bind(released, "suite_batch_run", ctypes.c_int, [
             char_p, char_p, size_t, p(ctypes.c_double), size_t, char_p, ctypes.c_int32, floats, floats, floats,
             floats, size_t, p(ctypes.c_void_p), size_t, char_p, size_t])
+        self._series = _bind(released, "suite_batch_series", ctypes.c_int, [
+            char_p, size_t, p(ctypes.c_double), size_t, char_p, floats, floats, floats, floats, size_t,
+            p(ctypes.c_void_p), size_t, char_p, size_t])
         self._open = _bind(held, "suite_batch_open", ctypes.c_int, [
             char_p, char_p, char_p, ctypes.c_int32, p(ctypes.c_void_p), char_p, size_t])
         self.close = _bind(held, "suite_batch_close", None, [ctypes.c_void_p])
@@ -279,6 +284,17 @@ class BatchRunner:
         o, h, l, c = (p.ctypes.data_as(floats) for p in prices)
         self._check(self._run(name.encode(), os.fsencode(str(path)), 1, values, len(params), multipliers.encode(),
                               forming, o, h, l, c, len(prices[0]), pointers, len(arrays), error, len(error)), error)
+
+    def series(self, name, params, multipliers, prices, arrays):
+        """run() with every bar fed once, by the library's whole-series
+        entry: no library file, the same bits."""
+        floats = ctypes.POINTER(ctypes.c_float)
+        values = (ctypes.c_double * max(len(params), 1))(*params)
+        pointers = (ctypes.c_void_p * max(len(arrays), 1))(*[a.ctypes.data for a in arrays])
+        error = ctypes.create_string_buffer(self._ERROR_SIZE)
+        o, h, l, c = (p.ctypes.data_as(floats) for p in prices)
+        self._check(self._series(name.encode(), 1, values, len(params), multipliers.encode(), o, h, l, c,
+                                 len(prices[0]), pointers, len(arrays), error, len(error)), error)
 
     def open(self, name, path, multipliers, ident):
         """A streamer (batch_runner.h) of instance `ident` of the library

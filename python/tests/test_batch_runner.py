@@ -44,6 +44,16 @@ def test_a_failed_run_reports_its_message(runner, library, path, params, multipl
         runner.run(library, path or library_file(library), params, multipliers, forming, prices(50), arrays)
 
 
+@pytest.mark.parametrize("library, path, params, multipliers, forming, count, message",
+                         [f for f in FAILURES if f[1] is None and f[4] == 1])
+def test_a_failed_whole_series_run_reports_its_message(runner, library, path, params, multipliers, forming, count,
+                                                       message):
+    arrays = [np.full(50, 7, dtype=np.int32) for _ in range(count)]
+    with pytest.raises(suite.BatchError, match=message):
+        runner.series(library, params, multipliers, prices(50), arrays)
+    assert all((a == 7).all() for a in arrays)
+
+
 def test_columns_report_unknown_libraries(runner):
     with pytest.raises(suite.BatchError, match="unknown library"):
         runner.columns("nosuch", "")
