@@ -77,11 +77,7 @@ void BM_ZorviFloor(benchmark::State& state) {
                 const auto b = static_cast<std::int32_t>(i + 1);
                 Zorvi_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, kId);
                 benchmark::DoNotOptimize(Zorvi_CALC(b, kId));
-                benchmark::DoNotOptimize(Zorvi_PeakOut(kId) + Zorvi_ZorviP(kId) + Zorvi_PosD(kId) +
-                                         Zorvi_NegD(kId) + Zorvi_IsBridging(kId) + Zorvi_Alert(kId) +
-                                         Zorvi_HPeak(kId) + Zorvi_DeleteLastTL(kId) + Zorvi_DivConfirmBar(kId));
-                benchmark::DoNotOptimize(Zorvi_KXZorvival(kId) + Zorvi_DivergeStart(kId) +
-                                         Zorvi_DivergeEnd(kId) + Zorvi_PPeak(kId) + Zorvi_Newbar(kId));
+                zorvi::exports::forEachGetter([](auto getter) { benchmark::DoNotOptimize(getter(kId)); });
             }
         },
         [&] { runKernel<floorkernel::ZorviFloor>(floorkernel::kZorviSets[set], bars); });
@@ -99,12 +95,7 @@ void BM_MertaFloor(benchmark::State& state) {
                 const auto b = static_cast<std::int32_t>(i + 1);
                 Merta_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, kId);
                 benchmark::DoNotOptimize(Merta_CALC(b, kId));
-                benchmark::DoNotOptimize(Merta_PosD(kId) + Merta_NegD(kId) + Merta_IsBridging(kId) +
-                                         Merta_Alert(kId) + Merta_HPeak(kId) + Merta_DeleteLastTL(kId) +
-                                         Merta_DivConfirmBar(kId));
-                benchmark::DoNotOptimize(Merta_PeakOutHisto(kId) + Merta_PeakOutPrice(kId) + Merta_KXMertaval(kId) +
-                                         Merta_LocalVal(kId) + Merta_GlobalVal(kId) + Merta_DivergeStart(kId) +
-                                         Merta_DivergeEnd(kId) + Merta_PPeak(kId) + Merta_Newbar(kId));
+                merta::exports::forEachGetter([](auto getter) { benchmark::DoNotOptimize(getter(kId)); });
             }
         },
         [&] { runKernel<floorkernel::MertaFloor>(floorkernel::kMertaSets[set], bars); });
@@ -122,13 +113,7 @@ void BM_TalvoFloor(benchmark::State& state) {
                 const auto b = static_cast<std::int32_t>(i + 1);
                 Talvo_DATA(bars[i].open, bars[i].high, bars[i].low, bars[i].close, b, kId);
                 benchmark::DoNotOptimize(Talvo_CALC(b, kId));
-                benchmark::DoNotOptimize(Talvo_UpC(kId) + Talvo_DownC(kId) + Talvo_Lperm1(kId) + Talvo_Lperm2(kId) +
-                                         Talvo_Lperm3(kId) + Talvo_Lbuy(kId) + Talvo_V81_Lenter(kId) +
-                                         Talvo_Sperm1(kId) + Talvo_Sperm2(kId) + Talvo_Sperm3(kId) + Talvo_Sbuy(kId) +
-                                         Talvo_V81_Senter(kId) + Talvo_IsInitSig(kId) + Talvo_TBSret(kId) +
-                                         Talvo_Newbar(kId) + Talvo_OutsideReversal(kId) + Talvo_OutsideSame(kId) +
-                                         Talvo_FirstSignal(kId));
-                benchmark::DoNotOptimize(Talvo_HPeak(kId) + Talvo_LPeak(kId) + Talvo_FxRet(kId));
+                talvo::exports::forEachGetter([](auto getter) { benchmark::DoNotOptimize(getter(kId)); });
             }
         },
         [&] { runKernel<floorkernel::TalvoFloor>(floorkernel::kTalvoSets[set], bars); });
