@@ -19,7 +19,7 @@ declare -A wine=([x86-64]=$wine64 [x86]=$wine32)
 case "$mode" in
   archives)
     arch=x86-64
-    rm -rf "$work/dist"
+    rm -rf "$work/dist" && mkdir -p "$work"
     "$source/scripts/package.sh" --build-dir "$build" --out "$work/dist" >"$work/package.log" 2>&1 ||
       { echo "FAIL: scripts/package.sh --build-dir $build"; cat "$work/package.log"; exit 1; }
     /usr/bin/python3 "$here/check_release.py" archives --dist "$work/dist" --version "$version" --source "$source" \
