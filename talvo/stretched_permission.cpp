@@ -121,19 +121,23 @@ Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::
     a.smoothD = static_cast<float>(smoothD);
 
     // Averages of the stored smoothK and smoothD over the T records ending
-    // with this one, newest first; 0 until T records exist (and for a window
-    // below 1, outside the argument domain).
+    // with this one, newest first, each value kept within the float range;
+    // 0 until T records exist (and for a window below 1, outside the argument
+    // domain). Every smoothK and smoothD a record holds was stored above from
+    // a clamped value (rounding to float keeps it within the clamp's range),
+    // or is the 0 of a record never computed, and the clamp leaves both as
+    // they are: the values are added as they stand.
     const std::int64_t t = std::min<std::int64_t>(2 * s, strideCount);
     double averageK = 0.0;
     double averageD = 0.0;
     if (t >= 1 && n >= t) {
         double sumK = 0.0;
         double sumD = 0.0;
-        for (std::int64_t p = position; p > position - t; --p) {
-            const TalvoBar& r = series[static_cast<std::size_t>(p)];
-            sumK += floatRangeClamp(r.smoothK);
-            sumD += floatRangeClamp(r.smoothD);
-        }
+        series.forEachBackward(static_cast<std::size_t>(position + 1 - t), static_cast<std::size_t>(position) + 1,
+                               [&](const TalvoBar& r) {
+                                   sumK += r.smoothK;
+                                   sumD += r.smoothD;
+                               });
         averageK = sumK / static_cast<double>(t);
         averageD = sumD / static_cast<double>(t);
     }

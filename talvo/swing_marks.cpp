@@ -4,28 +4,12 @@
 
 namespace talvo {
 
-OutsideBars outsideBars(const TalvoBar& q, std::int32_t code, std::int32_t previousCode) {
-    OutsideBars flags;
-    // The bar before counts as a swing high (low); one marked as both counts
-    // as a high only if its own code is not a falling outside or inside bar,
-    // and as a low only if it is not a rising one.
-    const bool fromHigh = q.highMark && (!q.lowMark || (previousCode != -3 && previousCode != -4));
-    const bool fromLow = q.lowMark && (!q.highMark || (previousCode != 3 && previousCode != 4));
-    flags.reversal = (fromHigh && code == -3) || (fromLow && code == 3);
-    flags.same = (fromHigh && code == 3) || (fromLow && code == -3);
-    return flags;
-}
-
 void filePivot(std::vector<TalvoPivot>& list, const TalvoSeries& series, std::int64_t position, bool high) {
     const TalvoBar* r = series.at(position);
     if (r == nullptr) return;
     const auto p = static_cast<std::int32_t>(position);
     if (!list.empty() && list.back().position == p) return;
     list.push_back(TalvoPivot{p, static_cast<double>(high ? r->high : r->low), false});
-}
-
-std::int64_t markReach(std::int32_t stride, std::int32_t strideCount) {
-    return std::max<std::int64_t>(static_cast<std::int64_t>(stride) * strideCount + 23, 0);
 }
 
 EventMarks SwingMarks::readEvent(TalvoSeries& series, std::int64_t a, const SwingEventView& e,
@@ -104,6 +88,12 @@ void SwingMarks::withdraw(TalvoSeries& series, std::int64_t current, bool up) {
 }
 
 void SwingMarks::markBar(TalvoSeries& series, std::int64_t position, const EventMarks& m) {
+    const TalvoBar& r = series[static_cast<std::size_t>(position)];
+    markBar(series, position, m, r.longEnterMark, r.shortEnterMark);
+}
+
+void SwingMarks::markBar(TalvoSeries& series, std::int64_t position, const EventMarks& m, bool longEnter,
+                         bool shortEnter) {
     TalvoBar& r = series[static_cast<std::size_t>(position)];
     const unsigned before = markBits(r);
     r.eventMark = m.eventMark;
@@ -112,6 +102,8 @@ void SwingMarks::markBar(TalvoSeries& series, std::int64_t position, const Event
     r.secondUp = m.secondUp;
     r.hPeakMark = (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp);
     r.lPeakMark = (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp);
+    r.longEnterMark = longEnter;
+    r.shortEnterMark = shortEnter;
     sync(r, position, before);
 }
 

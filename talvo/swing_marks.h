@@ -10,6 +10,7 @@
 // few word operations however far back it lies.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,19 @@ struct OutsideBars {
     bool same = false;      // OutsideSame: engulfs it and closes with its side
 };
 
+// The flags from the bar before (q) and the codes of the bar and of q.
+inline OutsideBars outsideBars(const TalvoBar& q, std::int32_t code, std::int32_t previousCode) {
+    OutsideBars flags;
+    // The bar before counts as a swing high (low); one marked as both counts
+    // as a high only if its own code is not a falling outside or inside bar,
+    // and as a low only if it is not a rising one.
+    const bool fromHigh = q.highMark && (!q.lowMark || (previousCode != -3 && previousCode != -4));
+    const bool fromLow = q.lowMark && (!q.highMark || (previousCode != 3 && previousCode != 4));
+    flags.reversal = (fromHigh && code == -3) || (fromLow && code == 3);
+    flags.same = (fromHigh && code == 3) || (fromLow && code == -3);
+    return flags;
+}
+
 // The outside-bar flags of the bar at `position` from the swing marks of
 // the bar before and the engine's fresh classification of both bars,
 // classify(position) giving a bar's code (asked for only when the bar
@@ -56,9 +70,6 @@ OutsideBars outsideBars(const TalvoSeries& series, std::int64_t position, Classi
     return outsideBars(*q, classify(position), classify(position - 1));
 }
 
-// The flags from the bar before (q) and the codes of the bar and of q.
-OutsideBars outsideBars(const TalvoBar& q, std::int32_t code, std::int32_t previousCode);
-
 // Files the high (or low) of the record at `position` into a pivot list,
 // unless the list's last record is already at that position (or there is no
 // such record).
@@ -67,7 +78,9 @@ void filePivot(std::vector<TalvoPivot>& list, const TalvoSeries& series, std::in
 // How many records before the bar the distances to the latest marks look
 // at: a stretched-stochastic lookback (stride x strideCount) and 23 more, and
 // never fewer than none.
-std::int64_t markReach(std::int32_t stride, std::int32_t strideCount);
+inline std::int64_t markReach(std::int32_t stride, std::int32_t strideCount) {
+    return std::max<std::int64_t>(static_cast<std::int64_t>(stride) * strideCount + 23, 0);
+}
 
 class SwingMarks {
 public:
@@ -95,8 +108,11 @@ public:
         return lastIn(up ? upEvent_ : downEvent_, 0, current - 1);
     }
 
-    // The bar's own marks (peak marks follow from the event fields).
+    // The bar's own marks (peak marks follow from the event fields); the
+    // second form sets its entry marks too, in one update of the sets.
     void markBar(TalvoSeries& series, std::int64_t position, const EventMarks& marks);
+    void markBar(TalvoSeries& series, std::int64_t position, const EventMarks& marks, bool longEnter,
+                 bool shortEnter);
     void markEntries(TalvoSeries& series, std::int64_t position, bool longEnter, bool shortEnter);
     void setHighPeak(TalvoSeries& series, std::int64_t position, bool on);
     void setLowPeak(TalvoSeries& series, std::int64_t position, bool on);

@@ -9,6 +9,7 @@
 // bar provisionally, with no swing marks and no signals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -129,6 +130,7 @@ private:
     MomentumAverages momentum_;  // rsiAverageUp, rsiAverageDown
     oscillator::StrengthCandidates strengths_;  // the oscillator's, carried from bar to bar
     LookbackExtremes lookback_;                // the stretched stochastic's, carried from bar to bar
+    std::size_t roomFor_ = 0;                  // the series size makeRoom() last made room for
 };
 
 }  // namespace talvo

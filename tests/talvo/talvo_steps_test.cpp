@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "stochastic/float_range_clamp.h"
 #include "talvo/stretched_permission.h"
 #include "talvo/trend_vote.h"
 
@@ -307,6 +308,47 @@ TEST(TalvoStretched, CodeZeroFallsToThePreviousRecords) {
     s[2].averageK = 50.0f;
     s[2].averageD = 60.0f;
     EXPECT_TRUE(talvo::stretchedPermission(s, 3, 1, 1, &s[2], &s[1]).shortSide);
+}
+
+// The averages add the stored smoothK and smoothD without clamping them
+// again: whatever the clamp gives, stored as a float and widened again, the
+// clamp gives back bit for bit (values of every magnitude, beyond the float range both ways,
+// at its ends, zeros of both signs, not a number).
+TEST(TalvoStretched, TheClampLeavesEveryStoredValueAsItIs) {
+    using stochastic::floatRangeClamp;
+    const auto bits = [](double x) {
+        std::uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  stochastic::kFloatMax,
+                                  std::nextafter(stochastic::kFloatMax, 0.0),
+                                  std::nextafter(stochastic::kFloatMax, 1e300),
+                                  1e300,
+                                  -1e300,
+                                  stochastic::kFloatMinNormal,
+                                  std::nextafter(stochastic::kFloatMinNormal, 0.0),
+                                  std::nextafter(stochastic::kFloatMinNormal, 1.0),
+                                  -stochastic::kFloatMinNormal,
+                                  1e-40,
+                                  -1e-40,
+                                  1e-300,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  50.0,
+                                  100.0 / 3.0,
+                                  -200.0 / 7.0};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> exponent(-330.0, 330.0);
+    for (int i = 0; i < 20000; ++i) values.push_back((i % 2 == 0 ? 1.0 : -1.0) * std::pow(10.0, exponent(rng)));
+    for (const double x : values) {
+        const float stored = static_cast<float>(floatRangeClamp(x));
+        EXPECT_EQ(bits(floatRangeClamp(stored)), bits(stored)) << x;
+    }
 }
 
 TEST(TalvoStretched, ParametersOutsideTheDomainStayInsideTheSeries) {
