@@ -87,7 +87,9 @@ void Talvo::makeRoom() {
     marks_.cover(static_cast<std::int64_t>(wordEnd));
     strengths_.makeRoom(series_, oscillator::kTalvoOscillator);
     const std::int64_t lookback = std::int64_t{params.stride} * params.strideCount;
-    lookback_.makeRoom(series_, lookback);
+    if (lookback > kLongestScannedLookback) {
+        lookback_.makeRoom(static_cast<std::size_t>(std::min<std::int64_t>(lookback, static_cast<std::int64_t>(size))));
+    }
     const auto longest = std::max<std::int64_t>({oscillator::kTalvoOscillator.strengthMaxLength, lookback, 0});
     roomFor_ = static_cast<std::int64_t>(size) > longest ? wordEnd : size;
 }

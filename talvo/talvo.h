@@ -129,7 +129,7 @@ private:
     BuyState previousBuy_;       // prevLongBuy1 ... prevShortBuy2
     MomentumAverages momentum_;  // rsiAverageUp, rsiAverageDown
     oscillator::StrengthCandidates strengths_;  // the oscillator's, carried from bar to bar
-    LookbackExtremes lookback_;                // the stretched stochastic's, carried from bar to bar
+    WindowExtremes lookback_;                  // the stretched stochastic's, carried from bar to bar
     std::size_t roomFor_ = 0;                  // the series size makeRoom() last made room for
 };
 

@@ -7,12 +7,9 @@
 
 #include <cstdint>
 
-#include "frame/bar_series.h"
 #include "talvo/talvo_bar.h"
 
 namespace talvo {
-
-using TalvoSeries = frame::BarSeries<TalvoBar>;
 
 // The bar's colour and its move against the previous bar.
 struct Direction {
@@ -41,7 +38,8 @@ inline Direction barDirection(const TalvoBar& a, const TalvoBar& p, bool useInsi
 // raw %K over the bar and up to 20 records before the window end
 // `windowEnd` (the bar's own position when the series is aligned, one less
 // otherwise), smoothed over the two records before the bar from the sixth
-// record on. Writes stoRawK, stoK and stoD into the bar.
+// record on. Writes stoRawK, stoK and stoD into the bar. Its window is
+// scanned: for so few records that costs less than keeping its extremes.
 void trendStochastic(TalvoSeries& series, std::int64_t position, std::int64_t windowEnd);
 
 // The smoothed average gain and loss the momentum oscillator carries from

@@ -388,7 +388,7 @@ TEST(TalvoStretched, CarriedLookbackExtremesMatchTheScanOnOverAMillionBars) {
             const int shape = k;  // 0 walk, 1 trend, 2 flat stretches, 3 coarse tick with odd prices
             TalvoSeries plain;
             TalvoSeries carried;
-            talvo::LookbackExtremes kept;
+            talvo::WindowExtremes kept;
             double close = 100.0;
             for (std::int32_t b = 1; b <= 45000; ++b) {
                 const double open = close;
