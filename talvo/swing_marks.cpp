@@ -131,19 +131,9 @@ void SwingMarks::setLowPeak(TalvoSeries& series, std::int64_t position, bool on)
     sync(*r, position, before);
 }
 
-std::int64_t SwingMarks::highPeakDistance(std::int64_t position, std::int64_t reach) const {
-    const std::int64_t found = lastIn(highPeak_, std::max<std::int64_t>(position - reach, 0), position);
-    return found < 0 ? -1 : position - found;
-}
-
-std::int64_t SwingMarks::lowPeakDistance(std::int64_t position, std::int64_t reach) const {
-    const std::int64_t found = lastIn(lowPeak_, std::max<std::int64_t>(position - reach, 0), position);
-    return found < 0 ? -1 : position - found;
-}
-
 std::int64_t SwingMarks::lastStop(std::int64_t first, std::int64_t last, bool longSide) const {
-    const PositionSet& enter = longSide ? longEnter_ : shortEnter_;
-    return std::max({lastIn(highPeak_, first, last), lastIn(lowPeak_, first, last), lastIn(enter, first, last)});
+    const MarkSet& enter = longSide ? longEnter_ : shortEnter_;
+    return std::max({highPeak_.lastIn(first, last), lowPeak_.lastIn(first, last), enter.lastIn(first, last)});
 }
 
 unsigned SwingMarks::markBits(const TalvoBar& r) {
@@ -157,7 +147,7 @@ void SwingMarks::sync(const TalvoBar& r, std::int64_t position, unsigned before)
     const unsigned after = markBits(r);
     const unsigned changed = before ^ after;
     if (changed == 0) return;
-    PositionSet* const sets[] = {&upEvent_, &downEvent_, &highPeak_, &lowPeak_, &longEnter_, &shortEnter_};
+    MarkSet* const sets[] = {&upEvent_, &downEvent_, &highPeak_, &lowPeak_, &longEnter_, &shortEnter_};
     for (unsigned k = 0; k < 6; ++k) {
         if (changed & (1u << k)) sets[k]->assign(position, (after & (1u << k)) != 0);
     }

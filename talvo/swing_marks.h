@@ -82,6 +82,37 @@ inline std::int64_t markReach(std::int32_t stride, std::int32_t strideCount) {
     return std::max<std::int64_t>(static_cast<std::int64_t>(stride) * strideCount + 23, 0);
 }
 
+// A set of marked positions that also keeps its highest member: the
+// searches back from the newest records mostly end there, and then take no
+// walk through the set.
+class MarkSet {
+public:
+    // Makes room for every position below `size`.
+    void cover(std::int64_t size) { set_.cover(size); }
+
+    // Marks or unmarks a position (a negative one is never a member).
+    void assign(std::int64_t p, bool member) {
+        set_.assign(p, member);
+        if (p < 0) return;
+        if (member) {
+            if (p > top_) top_ = p;
+        } else if (p == top_) {
+            top_ = set_.atOrBelow(p);  // p itself is no longer a member
+        }
+    }
+
+    // The highest member in first ... last, or -1.
+    std::int64_t lastIn(std::int64_t first, std::int64_t last) const {
+        if (last < first) return -1;
+        const std::int64_t found = top_ <= last ? top_ : set_.atOrBelow(last);
+        return found >= first ? found : -1;
+    }
+
+private:
+    oscillator::PositionSet set_;
+    std::int64_t top_ = -1;  // the highest member, -1 when there is none
+};
+
 class SwingMarks {
 public:
     // Reads the engine's event for the bar at `position`: files its pivots
@@ -93,7 +124,7 @@ public:
     // Makes room for marks at every position below `size`, so that no mark
     // set or cleared there allocates.
     void cover(std::int64_t size) {
-        for (PositionSet* set : {&upEvent_, &downEvent_, &highPeak_, &lowPeak_, &longEnter_, &shortEnter_}) {
+        for (MarkSet* set : {&upEvent_, &downEvent_, &highPeak_, &lowPeak_, &longEnter_, &shortEnter_}) {
             set->cover(size);
         }
     }
@@ -105,7 +136,7 @@ public:
     // The record a withdrawal from `current` would change: the latest before
     // it whose event or second part has side `up`; -1 when there is none.
     std::int64_t withdrawalTarget(std::int64_t current, bool up) const {
-        return lastIn(up ? upEvent_ : downEvent_, 0, current - 1);
+        return (up ? upEvent_ : downEvent_).lastIn(0, current - 1);
     }
 
     // The bar's own marks (peak marks follow from the event fields); the
@@ -120,13 +151,17 @@ public:
     // Bars back from `position` to the nearest record with a high-side and a
     // low-side mark, looking at most `reach` records further back (and not
     // before the first record); -1 when there is none within reach.
-    std::int64_t highPeakDistance(std::int64_t position, std::int64_t reach) const;
-    std::int64_t lowPeakDistance(std::int64_t position, std::int64_t reach) const;
+    std::int64_t highPeakDistance(std::int64_t position, std::int64_t reach) const {
+        return distanceBack(highPeak_, position, reach);
+    }
+    std::int64_t lowPeakDistance(std::int64_t position, std::int64_t reach) const {
+        return distanceBack(lowPeak_, position, reach);
+    }
 
     // The highest position in first ... last with a high-side or low-side
     // mark; -1 when there is none.
-    std::int64_t lastHighPeak(std::int64_t first, std::int64_t last) const { return lastIn(highPeak_, first, last); }
-    std::int64_t lastLowPeak(std::int64_t first, std::int64_t last) const { return lastIn(lowPeak_, first, last); }
+    std::int64_t lastHighPeak(std::int64_t first, std::int64_t last) const { return highPeak_.lastIn(first, last); }
+    std::int64_t lastLowPeak(std::int64_t first, std::int64_t last) const { return lowPeak_.lastIn(first, last); }
 
     // The first record from `last` back to `first` that carries a peak mark
     // of either side or an entry mark of the side (long: longEnterMark);
@@ -134,13 +169,9 @@ public:
     std::int64_t lastStop(std::int64_t first, std::int64_t last, bool longSide) const;
 
 private:
-    using PositionSet = oscillator::PositionSet;
-
-    // The highest member of the set in first ... last, or -1.
-    static std::int64_t lastIn(const PositionSet& set, std::int64_t first, std::int64_t last) {
-        if (last < first) return -1;
-        const std::int64_t found = set.atOrBelow(last);
-        return found >= first ? found : -1;
+    static std::int64_t distanceBack(const MarkSet& set, std::int64_t position, std::int64_t reach) {
+        const std::int64_t found = set.lastIn(std::max<std::int64_t>(position - reach, 0), position);
+        return found < 0 ? -1 : position - found;
     }
 
     // The record's marks as one bit per set, in the order of the members
@@ -152,12 +183,12 @@ private:
     // are touched.
     void sync(const TalvoBar& bar, std::int64_t position, unsigned before);
 
-    PositionSet upEvent_;    // eventMark with eventUp, or secondMark with secondUp
-    PositionSet downEvent_;  // eventMark without eventUp, or secondMark without secondUp
-    PositionSet highPeak_;
-    PositionSet lowPeak_;
-    PositionSet longEnter_;
-    PositionSet shortEnter_;
+    MarkSet upEvent_;    // eventMark with eventUp, or secondMark with secondUp
+    MarkSet downEvent_;  // eventMark without eventUp, or secondMark without secondUp
+    MarkSet highPeak_;
+    MarkSet lowPeak_;
+    MarkSet longEnter_;
+    MarkSet shortEnter_;
 };
 
 }  // namespace talvo
