@@ -136,21 +136,4 @@ std::int64_t SwingMarks::lastStop(std::int64_t first, std::int64_t last, bool lo
     return std::max({highPeak_.lastIn(first, last), lowPeak_.lastIn(first, last), enter.lastIn(first, last)});
 }
 
-unsigned SwingMarks::markBits(const TalvoBar& r) {
-    const bool upEvent = (r.eventMark && r.eventUp) || (r.secondMark && r.secondUp);
-    const bool downEvent = (r.eventMark && !r.eventUp) || (r.secondMark && !r.secondUp);
-    return (upEvent ? 1u : 0u) | (downEvent ? 2u : 0u) | (r.hPeakMark ? 4u : 0u) | (r.lPeakMark ? 8u : 0u) |
-           (r.longEnterMark ? 16u : 0u) | (r.shortEnterMark ? 32u : 0u);
-}
-
-void SwingMarks::sync(const TalvoBar& r, std::int64_t position, unsigned before) {
-    const unsigned after = markBits(r);
-    const unsigned changed = before ^ after;
-    if (changed == 0) return;
-    MarkSet* const sets[] = {&upEvent_, &downEvent_, &highPeak_, &lowPeak_, &longEnter_, &shortEnter_};
-    for (unsigned k = 0; k < 6; ++k) {
-        if (changed & (1u << k)) sets[k]->assign(position, (after & (1u << k)) != 0);
-    }
-}
-
 }  // namespace talvo

@@ -176,12 +176,24 @@ private:
 
     // The record's marks as one bit per set, in the order of the members
     // below.
-    static unsigned markBits(const TalvoBar& bar);
+    static unsigned markBits(const TalvoBar& r) {
+        const bool upEvent = (r.eventMark && r.eventUp) || (r.secondMark && r.secondUp);
+        const bool downEvent = (r.eventMark && !r.eventUp) || (r.secondMark && !r.secondUp);
+        return (upEvent ? 1u : 0u) | (downEvent ? 2u : 0u) | (r.hPeakMark ? 4u : 0u) | (r.lPeakMark ? 8u : 0u) |
+               (r.longEnterMark ? 16u : 0u) | (r.shortEnterMark ? 32u : 0u);
+    }
 
     // Brings the sets up to date after the record's marks changed from
     // `before` (markBits before the change): only the sets whose bit changed
     // are touched.
-    void sync(const TalvoBar& bar, std::int64_t position, unsigned before);
+    void sync(const TalvoBar& r, std::int64_t position, unsigned before) {
+        const unsigned after = markBits(r);
+        MarkSet* const sets[] = {&upEvent_, &downEvent_, &highPeak_, &lowPeak_, &longEnter_, &shortEnter_};
+        for (unsigned changed = before ^ after; changed != 0; changed &= changed - 1) {
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(changed));
+            sets[k]->assign(position, (after >> k & 1u) != 0);
+        }
+    }
 
     MarkSet upEvent_;    // eventMark with eventUp, or secondMark with secondUp
     MarkSet downEvent_;  // eventMark without eventUp, or secondMark without secondUp
