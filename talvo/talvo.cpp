@@ -65,8 +65,8 @@ void Talvo::runOscillator(std::int64_t position) {
 
 void Talvo::makeRoom() {
     // A swing event files at most three pivots in one list, and an entry
-    // signal one pivot in each entry list (checked here, where the lists
-    // mostly have room, before anything is called).
+    // signal one pivot in each entry list (the lists mostly have the room
+    // already: checked before any call).
     const auto room = [](std::vector<TalvoPivot>& list, std::size_t more) {
         if (list.capacity() - list.size() < more) frame::roomFor(list, more);
     };

@@ -130,7 +130,7 @@ private:
     MomentumAverages momentum_;  // rsiAverageUp, rsiAverageDown
     oscillator::StrengthCandidates strengths_;  // the oscillator's, carried from bar to bar
     WindowExtremes lookback_;                  // the stretched stochastic's, carried from bar to bar
-    std::size_t roomFor_ = 0;                  // the series size makeRoom() last made room for
+    std::size_t roomFor_ = 0;                  // makeRoom() has made room for a series of up to this size
 };
 
 }  // namespace talvo
