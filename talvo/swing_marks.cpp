@@ -96,15 +96,20 @@ void SwingMarks::markBar(TalvoSeries& series, std::int64_t position, const Event
                          bool shortEnter) {
     TalvoBar& r = series[static_cast<std::size_t>(position)];
     const unsigned before = markBits(r);
+    const bool high = (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp);
+    const bool low = (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp);
     r.eventMark = m.eventMark;
     r.eventUp = m.eventUp;
     r.secondMark = m.secondMark;
     r.secondUp = m.secondUp;
-    r.hPeakMark = (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp);
-    r.lPeakMark = (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp);
+    r.hPeakMark = high;
+    r.lPeakMark = low;
     r.longEnterMark = longEnter;
     r.shortEnterMark = shortEnter;
-    sync(r, position, before);
+    // markBits of the record as it now stands: the up and down events are
+    // the high-side and low-side peak marks.
+    update(position, before,
+           (high ? 5u : 0u) | (low ? 10u : 0u) | (longEnter ? 16u : 0u) | (shortEnter ? 32u : 0u));
 }
 
 void SwingMarks::markEntries(TalvoSeries& series, std::int64_t position, bool longEnter, bool shortEnter) {
@@ -132,8 +137,9 @@ void SwingMarks::setLowPeak(TalvoSeries& series, std::int64_t position, bool on)
 }
 
 std::int64_t SwingMarks::lastStop(std::int64_t first, std::int64_t last, bool longSide) const {
-    const MarkSet& enter = longSide ? longEnter_ : shortEnter_;
-    return std::max({highPeak_.lastIn(first, last), lowPeak_.lastIn(first, last), enter.lastIn(first, last)});
+    const MarkSet& enter = longSide ? sets_[kLongEnter] : sets_[kShortEnter];
+    return std::max(
+        {sets_[kHighPeak].lastIn(first, last), sets_[kLowPeak].lastIn(first, last), enter.lastIn(first, last)});
 }
 
 }  // namespace talvo

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -124,9 +126,7 @@ public:
     // Makes room for marks at every position below `size`, so that no mark
     // set or cleared there allocates.
     void cover(std::int64_t size) {
-        for (MarkSet* set : {&upEvent_, &downEvent_, &highPeak_, &lowPeak_, &longEnter_, &shortEnter_}) {
-            set->cover(size);
-        }
+        for (MarkSet& set : sets_) set.cover(size);
     }
 
     // Withdraws the most recent mark of side `up` before position `current`:
@@ -136,7 +136,7 @@ public:
     // The record a withdrawal from `current` would change: the latest before
     // it whose event or second part has side `up`; -1 when there is none.
     std::int64_t withdrawalTarget(std::int64_t current, bool up) const {
-        return (up ? upEvent_ : downEvent_).lastIn(0, current - 1);
+        return (up ? sets_[kUpEvent] : sets_[kDownEvent]).lastIn(0, current - 1);
     }
 
     // The bar's own marks (peak marks follow from the event fields); the
@@ -152,16 +152,20 @@ public:
     // low-side mark, looking at most `reach` records further back (and not
     // before the first record); -1 when there is none within reach.
     std::int64_t highPeakDistance(std::int64_t position, std::int64_t reach) const {
-        return distanceBack(highPeak_, position, reach);
+        return distanceBack(sets_[kHighPeak], position, reach);
     }
     std::int64_t lowPeakDistance(std::int64_t position, std::int64_t reach) const {
-        return distanceBack(lowPeak_, position, reach);
+        return distanceBack(sets_[kLowPeak], position, reach);
     }
 
     // The highest position in first ... last with a high-side or low-side
     // mark; -1 when there is none.
-    std::int64_t lastHighPeak(std::int64_t first, std::int64_t last) const { return highPeak_.lastIn(first, last); }
-    std::int64_t lastLowPeak(std::int64_t first, std::int64_t last) const { return lowPeak_.lastIn(first, last); }
+    std::int64_t lastHighPeak(std::int64_t first, std::int64_t last) const {
+        return sets_[kHighPeak].lastIn(first, last);
+    }
+    std::int64_t lastLowPeak(std::int64_t first, std::int64_t last) const {
+        return sets_[kLowPeak].lastIn(first, last);
+    }
 
     // The first record from `last` back to `first` that carries a peak mark
     // of either side or an entry mark of the side (long: longEnterMark);
@@ -186,21 +190,22 @@ private:
     // Brings the sets up to date after the record's marks changed from
     // `before` (markBits before the change): only the sets whose bit changed
     // are touched.
-    void sync(const TalvoBar& r, std::int64_t position, unsigned before) {
-        const unsigned after = markBits(r);
-        MarkSet* const sets[] = {&upEvent_, &downEvent_, &highPeak_, &lowPeak_, &longEnter_, &shortEnter_};
+    void sync(const TalvoBar& r, std::int64_t position, unsigned before) { update(position, before, markBits(r)); }
+
+    // The same from the bits before and after the change.
+    void update(std::int64_t position, unsigned before, unsigned after) {
         for (unsigned changed = before ^ after; changed != 0; changed &= changed - 1) {
             const unsigned k = static_cast<unsigned>(__builtin_ctz(changed));
-            sets[k]->assign(position, (after >> k & 1u) != 0);
+            sets_[k].assign(position, (after >> k & 1u) != 0);
         }
     }
 
-    MarkSet upEvent_;    // eventMark with eventUp, or secondMark with secondUp
-    MarkSet downEvent_;  // eventMark without eventUp, or secondMark without secondUp
-    MarkSet highPeak_;
-    MarkSet lowPeak_;
-    MarkSet longEnter_;
-    MarkSet shortEnter_;
+    // One set per bit of markBits, in its order: up events (eventMark with
+    // eventUp, or secondMark with secondUp), down events (eventMark without
+    // eventUp, or secondMark without secondUp), hPeakMark, lPeakMark,
+    // longEnterMark, shortEnterMark.
+    enum Set : std::size_t { kUpEvent, kDownEvent, kHighPeak, kLowPeak, kLongEnter, kShortEnter };
+    std::array<MarkSet, 6> sets_;
 };
 
 }  // namespace talvo
