@@ -136,15 +136,6 @@ EntrySignals entryRules(const TalvoSeries& series, std::int64_t position, const 
     return out;
 }
 
-BuyState buyState(const EntryInputs& in, const EntrySignals& s) {
-    BuyState b;
-    b.longBuy1 = in.lperm1 && s.lbuy && in.direction.upC;
-    b.longBuy2 = in.lperm2 && s.lbuy && in.direction.upC;
-    b.shortBuy1 = in.sperm1 && s.sbuy && in.direction.downC;
-    b.shortBuy2 = in.sperm2 && s.sbuy && in.direction.downC;
-    return b;
-}
-
 bool lowestLast(const std::vector<TalvoPivot>& list, std::int64_t k) {
     const auto s = static_cast<std::int64_t>(list.size());
     const std::int64_t b = s - 2;

@@ -52,7 +52,14 @@ EntrySignals entryRules(const TalvoSeries& series, std::int64_t position, const 
                         const BuyState& previous, OutsideEntry outsideEntry, const SwingMarks& marks);
 
 // The buy state after a final computation's signals.
-BuyState buyState(const EntryInputs& in, const EntrySignals& signals);
+inline BuyState buyState(const EntryInputs& in, const EntrySignals& s) {
+    BuyState b;
+    b.longBuy1 = in.lperm1 && s.lbuy && in.direction.upC;
+    b.longBuy2 = in.lperm2 && s.lbuy && in.direction.upC;
+    b.shortBuy1 = in.sperm1 && s.sbuy && in.direction.downC;
+    b.shortBuy2 = in.sperm2 && s.sbuy && in.direction.downC;
+    return b;
+}
 
 // Whether the last record of a list holds the lowest price of itself and the
 // k before it (true while there are fewer than k + 2 records), and whether it

@@ -33,44 +33,9 @@ Permission codeZeroPermission(float k1, float d1, float k2, float d2) {
     return p;
 }
 
-void LookbackExtremes::makeRoom(const TalvoSeries& series, std::int64_t lookback) {
-    const std::int64_t count = std::min(lookback, static_cast<std::int64_t>(series.size()));
-    if (count < 1 || lookback <= kShortest) return;
-    lows_.reserve(static_cast<std::size_t>(count));
-    highs_.reserve(static_cast<std::size_t>(count));
-}
-
-LookbackExtremes::Extremes LookbackExtremes::fold(const TalvoSeries& series, std::int64_t first, std::int64_t end,
-                                                  Extremes extremes) {
-    if (end < next_ || first < first_ || first > next_) {
-        lows_.clear();
-        highs_.clear();
-        next_ = first;
-    }
-    first_ = first;
-    lows_.dropBefore(first);
-    highs_.dropBefore(first);
-    if (next_ < end) {
-        series.forEach(static_cast<std::size_t>(next_), static_cast<std::size_t>(end), [&](const TalvoBar& r) {
-            if (r.low == r.low) {
-                while (!lows_.empty() && lows_.back().price > r.low) lows_.popBack();
-                lows_.pushBack({next_, r.low});
-            }
-            if (r.high == r.high) {
-                while (!highs_.empty() && highs_.back().price < r.high) highs_.popBack();
-                highs_.pushBack({next_, r.high});
-            }
-            ++next_;
-        });
-    }
-    if (!lows_.empty() && lows_.front().price < extremes.lowest) extremes.lowest = lows_.front().price;
-    if (!highs_.empty() && highs_.front().price > extremes.highest) extremes.highest = highs_.front().price;
-    return extremes;
-}
-
 Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::int32_t stride,
                                std::int32_t strideCount, const TalvoBar* prior, const TalvoBar* beforePrior,
-                               LookbackExtremes* kept) {
+                               WindowExtremes* kept) {
     TalvoBar& a = series[static_cast<std::size_t>(position)];
     const std::int64_t n = position + 1;  // the record's number
     const std::int64_t s = stride;
@@ -78,15 +43,19 @@ Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::
 
     // Starting extremes: a price not above 0 (or not a number) starts at 2^-126;
     // such a close is replaced in the record, and the later steps see it.
-    double lowest = a.low > 0.0f ? static_cast<double>(a.low) : kFloatMinNormal;
-    double highest = a.high > 0.0f ? static_cast<double>(a.high) : kFloatMinNormal;
-    if (!(a.close > 0.0f)) a.close = static_cast<float>(kFloatMinNormal);
+    // Every price and 2^-126 are floats, and widening to double keeps both
+    // the values and every comparison between them: the extremes are found
+    // in single precision and widened for the arithmetic that follows.
+    constexpr float kFloor = static_cast<float>(kFloatMinNormal);
+    float lowest = a.low > 0.0f ? a.low : kFloor;
+    float highest = a.high > 0.0f ? a.high : kFloor;
+    if (!(a.close > 0.0f)) a.close = kFloor;
 
     // Lookback over the w records ending with this one, oldest first.
     const std::int64_t w = std::min(lookback, n);
-    if (kept != nullptr && w >= 1 && lookback > LookbackExtremes::kShortest) {
+    if (kept != nullptr && w >= 1 && lookback > kLongestScannedLookback) {
         // The records before this one, then this one.
-        const LookbackExtremes::Extremes before = kept->fold(series, n - w, position, {lowest, highest});
+        const WindowExtremes::Extremes before = kept->fold(series, n - w, position, {lowest, highest});
         lowest = before.lowest;
         highest = before.highest;
         if (a.low < lowest) lowest = a.low;
@@ -97,10 +66,11 @@ Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::
             if (r.high > highest) highest = r.high;
         });
     }
-    double range = highest - lowest;
+    double range = static_cast<double>(highest) - static_cast<double>(lowest);
     if (!(range > 0.01)) range = 0.01;
 
-    const double rawK = floatRangeClamp((static_cast<double>(a.close) - lowest) * 100.0 / range);
+    const double rawK =
+        floatRangeClamp((static_cast<double>(a.close) - static_cast<double>(lowest)) * 100.0 / range);
     a.rawK = static_cast<float>(rawK);
 
     // Smoothing with the records one and two strides back; a partner outside
@@ -121,19 +91,23 @@ Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::
     a.smoothD = static_cast<float>(smoothD);
 
     // Averages of the stored smoothK and smoothD over the T records ending
-    // with this one, newest first; 0 until T records exist (and for a window
-    // below 1, outside the argument domain).
+    // with this one, newest first, each value kept within the float range;
+    // 0 until T records exist (and for a window below 1, outside the argument
+    // domain). Every smoothK and smoothD a record holds was stored above from
+    // a clamped value (rounding to float keeps it within the clamp's range),
+    // or is the 0 of a record never computed, and the clamp leaves both as
+    // they are: the values are added as they stand.
     const std::int64_t t = std::min<std::int64_t>(2 * s, strideCount);
     double averageK = 0.0;
     double averageD = 0.0;
     if (t >= 1 && n >= t) {
         double sumK = 0.0;
         double sumD = 0.0;
-        for (std::int64_t p = position; p > position - t; --p) {
-            const TalvoBar& r = series[static_cast<std::size_t>(p)];
-            sumK += floatRangeClamp(r.smoothK);
-            sumD += floatRangeClamp(r.smoothD);
-        }
+        series.forEachBackward(static_cast<std::size_t>(position + 1 - t), static_cast<std::size_t>(position) + 1,
+                               [&](const TalvoBar& r) {
+                                   sumK += r.smoothK;
+                                   sumD += r.smoothD;
+                               });
         averageK = sumK / static_cast<double>(t);
         averageD = sumD / static_cast<double>(t);
     }

@@ -21,39 +21,14 @@
 
 #include <cstdint>
 
-#include "oscillator/price_ring.h"
 #include "talvo/trend_vote.h"
+#include "talvo/window_extremes.h"
 
 namespace talvo {
 
-// The lowest low and highest high of the stretched stochastic's lookback,
-// carried from one computation to the next as a sliding minimum (maximum)
-// keeps them (why they are a scan's: talvo/README.md, "Lookback extremes").
-class LookbackExtremes {
-public:
-    // A lookback of at most this many records is scanned: keeping its
-    // extremes costs more than looking at them.
-    static constexpr std::int64_t kShortest = 32;
-
-    // Room for the lookback over the series as it stands, so that fold()
-    // allocates nothing until the series grows.
-    void makeRoom(const TalvoSeries& series, std::int64_t lookback);
-
-    struct Extremes {
-        double lowest;
-        double highest;
-    };
-
-    // Folds the records at positions first ... end - 1 into the extremes, as
-    // a scan of them oldest first would.
-    Extremes fold(const TalvoSeries& series, std::int64_t first, std::int64_t end, Extremes extremes);
-
-private:
-    oscillator::PriceRing lows_;
-    oscillator::PriceRing highs_;
-    std::int64_t next_ = 0;   // the next position to take in
-    std::int64_t first_ = 0;  // the far end of the last window
-};
+// Lookbacks up to this many records are scanned: a scan of a few records
+// costs less than keeping their extremes up to date.
+constexpr std::int64_t kLongestScannedLookback = 32;
 
 struct Permission {
     bool longSide = false;
@@ -65,12 +40,13 @@ struct Permission {
 // 2^-126 in the record) and returns the permissions its code grants. prior
 // and beforePrior are the previous record of the computation and the record
 // before it (nullptr when there is none), read only for code 0. `kept`,
-// when given, is the instance's LookbackExtremes, used for a lookback longer
-// than LookbackExtremes::kShortest; the results are the same with it and
-// without it.
+// when given, carries the extremes of the lookback's earlier records from
+// one computation to the next for a lookback longer than
+// kLongestScannedLookback; the results are the same with it and without it
+// (the lookback is then scanned).
 Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::int32_t stride,
                                std::int32_t strideCount, const TalvoBar* prior, const TalvoBar* beforePrior,
-                               LookbackExtremes* kept = nullptr);
+                               WindowExtremes* kept = nullptr);
 
 // The permission code of a bar's averages: 1 or -1 when both are beyond 85
 // or below 15 and within 2 of each other, else 2 or -2 by which is greater,

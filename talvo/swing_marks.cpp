@@ -4,28 +4,12 @@
 
 namespace talvo {
 
-OutsideBars outsideBars(const TalvoBar& q, std::int32_t code, std::int32_t previousCode) {
-    OutsideBars flags;
-    // The bar before counts as a swing high (low); one marked as both counts
-    // as a high only if its own code is not a falling outside or inside bar,
-    // and as a low only if it is not a rising one.
-    const bool fromHigh = q.highMark && (!q.lowMark || (previousCode != -3 && previousCode != -4));
-    const bool fromLow = q.lowMark && (!q.highMark || (previousCode != 3 && previousCode != 4));
-    flags.reversal = (fromHigh && code == -3) || (fromLow && code == 3);
-    flags.same = (fromHigh && code == 3) || (fromLow && code == -3);
-    return flags;
-}
-
 void filePivot(std::vector<TalvoPivot>& list, const TalvoSeries& series, std::int64_t position, bool high) {
     const TalvoBar* r = series.at(position);
     if (r == nullptr) return;
     const auto p = static_cast<std::int32_t>(position);
     if (!list.empty() && list.back().position == p) return;
     list.push_back(TalvoPivot{p, static_cast<double>(high ? r->high : r->low), false});
-}
-
-std::int64_t markReach(std::int32_t stride, std::int32_t strideCount) {
-    return std::max<std::int64_t>(static_cast<std::int64_t>(stride) * strideCount + 23, 0);
 }
 
 EventMarks SwingMarks::readEvent(TalvoSeries& series, std::int64_t a, const SwingEventView& e,
@@ -104,15 +88,28 @@ void SwingMarks::withdraw(TalvoSeries& series, std::int64_t current, bool up) {
 }
 
 void SwingMarks::markBar(TalvoSeries& series, std::int64_t position, const EventMarks& m) {
+    const TalvoBar& r = series[static_cast<std::size_t>(position)];
+    markBar(series, position, m, r.longEnterMark, r.shortEnterMark);
+}
+
+void SwingMarks::markBar(TalvoSeries& series, std::int64_t position, const EventMarks& m, bool longEnter,
+                         bool shortEnter) {
     TalvoBar& r = series[static_cast<std::size_t>(position)];
     const unsigned before = markBits(r);
+    const bool high = (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp);
+    const bool low = (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp);
     r.eventMark = m.eventMark;
     r.eventUp = m.eventUp;
     r.secondMark = m.secondMark;
     r.secondUp = m.secondUp;
-    r.hPeakMark = (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp);
-    r.lPeakMark = (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp);
-    sync(r, position, before);
+    r.hPeakMark = high;
+    r.lPeakMark = low;
+    r.longEnterMark = longEnter;
+    r.shortEnterMark = shortEnter;
+    // markBits of the record as it now stands: the up and down events are
+    // the high-side and low-side peak marks.
+    update(position, before,
+           (high ? 5u : 0u) | (low ? 10u : 0u) | (longEnter ? 16u : 0u) | (shortEnter ? 32u : 0u));
 }
 
 void SwingMarks::markEntries(TalvoSeries& series, std::int64_t position, bool longEnter, bool shortEnter) {
@@ -139,36 +136,10 @@ void SwingMarks::setLowPeak(TalvoSeries& series, std::int64_t position, bool on)
     sync(*r, position, before);
 }
 
-std::int64_t SwingMarks::highPeakDistance(std::int64_t position, std::int64_t reach) const {
-    const std::int64_t found = lastIn(highPeak_, std::max<std::int64_t>(position - reach, 0), position);
-    return found < 0 ? -1 : position - found;
-}
-
-std::int64_t SwingMarks::lowPeakDistance(std::int64_t position, std::int64_t reach) const {
-    const std::int64_t found = lastIn(lowPeak_, std::max<std::int64_t>(position - reach, 0), position);
-    return found < 0 ? -1 : position - found;
-}
-
 std::int64_t SwingMarks::lastStop(std::int64_t first, std::int64_t last, bool longSide) const {
-    const PositionSet& enter = longSide ? longEnter_ : shortEnter_;
-    return std::max({lastIn(highPeak_, first, last), lastIn(lowPeak_, first, last), lastIn(enter, first, last)});
-}
-
-unsigned SwingMarks::markBits(const TalvoBar& r) {
-    const bool upEvent = (r.eventMark && r.eventUp) || (r.secondMark && r.secondUp);
-    const bool downEvent = (r.eventMark && !r.eventUp) || (r.secondMark && !r.secondUp);
-    return (upEvent ? 1u : 0u) | (downEvent ? 2u : 0u) | (r.hPeakMark ? 4u : 0u) | (r.lPeakMark ? 8u : 0u) |
-           (r.longEnterMark ? 16u : 0u) | (r.shortEnterMark ? 32u : 0u);
-}
-
-void SwingMarks::sync(const TalvoBar& r, std::int64_t position, unsigned before) {
-    const unsigned after = markBits(r);
-    const unsigned changed = before ^ after;
-    if (changed == 0) return;
-    PositionSet* const sets[] = {&upEvent_, &downEvent_, &highPeak_, &lowPeak_, &longEnter_, &shortEnter_};
-    for (unsigned k = 0; k < 6; ++k) {
-        if (changed & (1u << k)) sets[k]->assign(position, (after & (1u << k)) != 0);
-    }
+    const MarkSet& enter = longSide ? sets_[kLongEnter] : sets_[kShortEnter];
+    return std::max(
+        {sets_[kHighPeak].lastIn(first, last), sets_[kLowPeak].lastIn(first, last), enter.lastIn(first, last)});
 }
 
 }  // namespace talvo

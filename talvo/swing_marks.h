@@ -10,6 +10,9 @@
 // few word operations however far back it lies.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +48,19 @@ struct OutsideBars {
     bool same = false;      // OutsideSame: engulfs it and closes with its side
 };
 
+// The flags from the bar before (q) and the codes of the bar and of q.
+inline OutsideBars outsideBars(const TalvoBar& q, std::int32_t code, std::int32_t previousCode) {
+    OutsideBars flags;
+    // The bar before counts as a swing high (low); one marked as both counts
+    // as a high only if its own code is not a falling outside or inside bar,
+    // and as a low only if it is not a rising one.
+    const bool fromHigh = q.highMark && (!q.lowMark || (previousCode != -3 && previousCode != -4));
+    const bool fromLow = q.lowMark && (!q.highMark || (previousCode != 3 && previousCode != 4));
+    flags.reversal = (fromHigh && code == -3) || (fromLow && code == 3);
+    flags.same = (fromHigh && code == 3) || (fromLow && code == -3);
+    return flags;
+}
+
 // The outside-bar flags of the bar at `position` from the swing marks of
 // the bar before and the engine's fresh classification of both bars,
 // classify(position) giving a bar's code (asked for only when the bar
@@ -56,9 +72,6 @@ OutsideBars outsideBars(const TalvoSeries& series, std::int64_t position, Classi
     return outsideBars(*q, classify(position), classify(position - 1));
 }
 
-// The flags from the bar before (q) and the codes of the bar and of q.
-OutsideBars outsideBars(const TalvoBar& q, std::int32_t code, std::int32_t previousCode);
-
 // Files the high (or low) of the record at `position` into a pivot list,
 // unless the list's last record is already at that position (or there is no
 // such record).
@@ -67,7 +80,40 @@ void filePivot(std::vector<TalvoPivot>& list, const TalvoSeries& series, std::in
 // How many records before the bar the distances to the latest marks look
 // at: a stretched-stochastic lookback (stride x strideCount) and 23 more, and
 // never fewer than none.
-std::int64_t markReach(std::int32_t stride, std::int32_t strideCount);
+inline std::int64_t markReach(std::int32_t stride, std::int32_t strideCount) {
+    return std::max<std::int64_t>(static_cast<std::int64_t>(stride) * strideCount + 23, 0);
+}
+
+// A set of marked positions that also keeps its highest member: the
+// searches back from the newest records mostly end there, and then take no
+// walk through the set.
+class MarkSet {
+public:
+    // Makes room for every position below `size`.
+    void cover(std::int64_t size) { set_.cover(size); }
+
+    // Marks or unmarks a position (a negative one is never a member).
+    void assign(std::int64_t p, bool member) {
+        set_.assign(p, member);
+        if (p < 0) return;
+        if (member) {
+            if (p > top_) top_ = p;
+        } else if (p == top_) {
+            top_ = set_.atOrBelow(p);  // p itself is no longer a member
+        }
+    }
+
+    // The highest member in first ... last, or -1.
+    std::int64_t lastIn(std::int64_t first, std::int64_t last) const {
+        if (last < first) return -1;
+        const std::int64_t found = top_ <= last ? top_ : set_.atOrBelow(last);
+        return found >= first ? found : -1;
+    }
+
+private:
+    oscillator::PositionSet set_;
+    std::int64_t top_ = -1;  // the highest member, -1 when there is none
+};
 
 class SwingMarks {
 public:
@@ -80,9 +126,7 @@ public:
     // Makes room for marks at every position below `size`, so that no mark
     // set or cleared there allocates.
     void cover(std::int64_t size) {
-        for (PositionSet* set : {&upEvent_, &downEvent_, &highPeak_, &lowPeak_, &longEnter_, &shortEnter_}) {
-            set->cover(size);
-        }
+        for (MarkSet& set : sets_) set.cover(size);
     }
 
     // Withdraws the most recent mark of side `up` before position `current`:
@@ -92,11 +136,14 @@ public:
     // The record a withdrawal from `current` would change: the latest before
     // it whose event or second part has side `up`; -1 when there is none.
     std::int64_t withdrawalTarget(std::int64_t current, bool up) const {
-        return lastIn(up ? upEvent_ : downEvent_, 0, current - 1);
+        return (up ? sets_[kUpEvent] : sets_[kDownEvent]).lastIn(0, current - 1);
     }
 
-    // The bar's own marks (peak marks follow from the event fields).
+    // The bar's own marks (peak marks follow from the event fields); the
+    // second form sets its entry marks too, in one update of the sets.
     void markBar(TalvoSeries& series, std::int64_t position, const EventMarks& marks);
+    void markBar(TalvoSeries& series, std::int64_t position, const EventMarks& marks, bool longEnter,
+                 bool shortEnter);
     void markEntries(TalvoSeries& series, std::int64_t position, bool longEnter, bool shortEnter);
     void setHighPeak(TalvoSeries& series, std::int64_t position, bool on);
     void setLowPeak(TalvoSeries& series, std::int64_t position, bool on);
@@ -104,13 +151,21 @@ public:
     // Bars back from `position` to the nearest record with a high-side and a
     // low-side mark, looking at most `reach` records further back (and not
     // before the first record); -1 when there is none within reach.
-    std::int64_t highPeakDistance(std::int64_t position, std::int64_t reach) const;
-    std::int64_t lowPeakDistance(std::int64_t position, std::int64_t reach) const;
+    std::int64_t highPeakDistance(std::int64_t position, std::int64_t reach) const {
+        return distanceBack(sets_[kHighPeak], position, reach);
+    }
+    std::int64_t lowPeakDistance(std::int64_t position, std::int64_t reach) const {
+        return distanceBack(sets_[kLowPeak], position, reach);
+    }
 
     // The highest position in first ... last with a high-side or low-side
     // mark; -1 when there is none.
-    std::int64_t lastHighPeak(std::int64_t first, std::int64_t last) const { return lastIn(highPeak_, first, last); }
-    std::int64_t lastLowPeak(std::int64_t first, std::int64_t last) const { return lastIn(lowPeak_, first, last); }
+    std::int64_t lastHighPeak(std::int64_t first, std::int64_t last) const {
+        return sets_[kHighPeak].lastIn(first, last);
+    }
+    std::int64_t lastLowPeak(std::int64_t first, std::int64_t last) const {
+        return sets_[kLowPeak].lastIn(first, last);
+    }
 
     // The first record from `last` back to `first` that carries a peak mark
     // of either side or an entry mark of the side (long: longEnterMark);
@@ -118,30 +173,39 @@ public:
     std::int64_t lastStop(std::int64_t first, std::int64_t last, bool longSide) const;
 
 private:
-    using PositionSet = oscillator::PositionSet;
-
-    // The highest member of the set in first ... last, or -1.
-    static std::int64_t lastIn(const PositionSet& set, std::int64_t first, std::int64_t last) {
-        if (last < first) return -1;
-        const std::int64_t found = set.atOrBelow(last);
-        return found >= first ? found : -1;
+    static std::int64_t distanceBack(const MarkSet& set, std::int64_t position, std::int64_t reach) {
+        const std::int64_t found = set.lastIn(std::max<std::int64_t>(position - reach, 0), position);
+        return found < 0 ? -1 : position - found;
     }
 
     // The record's marks as one bit per set, in the order of the members
     // below.
-    static unsigned markBits(const TalvoBar& bar);
+    static unsigned markBits(const TalvoBar& r) {
+        const bool upEvent = (r.eventMark && r.eventUp) || (r.secondMark && r.secondUp);
+        const bool downEvent = (r.eventMark && !r.eventUp) || (r.secondMark && !r.secondUp);
+        return (upEvent ? 1u : 0u) | (downEvent ? 2u : 0u) | (r.hPeakMark ? 4u : 0u) | (r.lPeakMark ? 8u : 0u) |
+               (r.longEnterMark ? 16u : 0u) | (r.shortEnterMark ? 32u : 0u);
+    }
 
     // Brings the sets up to date after the record's marks changed from
     // `before` (markBits before the change): only the sets whose bit changed
     // are touched.
-    void sync(const TalvoBar& bar, std::int64_t position, unsigned before);
+    void sync(const TalvoBar& r, std::int64_t position, unsigned before) { update(position, before, markBits(r)); }
 
-    PositionSet upEvent_;    // eventMark with eventUp, or secondMark with secondUp
-    PositionSet downEvent_;  // eventMark without eventUp, or secondMark without secondUp
-    PositionSet highPeak_;
-    PositionSet lowPeak_;
-    PositionSet longEnter_;
-    PositionSet shortEnter_;
+    // The same from the bits before and after the change.
+    void update(std::int64_t position, unsigned before, unsigned after) {
+        for (unsigned changed = before ^ after; changed != 0; changed &= changed - 1) {
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(changed));
+            sets_[k].assign(position, (after >> k & 1u) != 0);
+        }
+    }
+
+    // One set per bit of markBits, in its order: up events (eventMark with
+    // eventUp, or secondMark with secondUp), down events (eventMark without
+    // eventUp, or secondMark without secondUp), hPeakMark, lPeakMark,
+    // longEnterMark, shortEnterMark.
+    enum Set : std::size_t { kUpEvent, kDownEvent, kHighPeak, kLowPeak, kLongEnter, kShortEnter };
+    std::array<MarkSet, 6> sets_;
 };
 
 }  // namespace talvo

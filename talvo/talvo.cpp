@@ -64,15 +64,34 @@ void Talvo::runOscillator(std::int64_t position) {
 }
 
 void Talvo::makeRoom() {
-    // Marks at any record; a swing event files at most three pivots in one
-    // list, and an entry signal one pivot in each entry list.
-    marks_.cover(static_cast<std::int64_t>(series_.size()));
-    frame::roomFor(highPivots_, 3);
-    frame::roomFor(lowPivots_, 3);
-    frame::roomFor(longEntryPivots_, 1);
-    frame::roomFor(shortEntryPivots_, 1);
+    // A swing event files at most three pivots in one list, and an entry
+    // signal one pivot in each entry list (the lists mostly have the room
+    // already: checked before any call).
+    const auto room = [](std::vector<TalvoPivot>& list, std::size_t more) {
+        if (list.capacity() - list.size() < more) frame::roomFor(list, more);
+    };
+    room(highPivots_, 3);
+    room(lowPivots_, 3);
+    room(longEntryPivots_, 1);
+    room(shortEntryPivots_, 1);
+    // Marks at any record, and the carried candidates and extremes of any
+    // window: all sized by the series alone, so made again only once it has
+    // outgrown the room made last (counted as made only once all of it is).
+    // The mark sets are made for the rest of the 64 positions of the last
+    // record's word, which is what they hold anyway; the candidates and the
+    // extremes need no more room once the series is longer than their
+    // longest window.
+    const std::size_t size = series_.size();
+    if (size <= roomFor_) return;
+    const std::size_t wordEnd = (size | 63) + 1;
+    marks_.cover(static_cast<std::int64_t>(wordEnd));
     strengths_.makeRoom(series_, oscillator::kTalvoOscillator);
-    lookback_.makeRoom(series_, std::int64_t{params.stride} * params.strideCount);
+    const std::int64_t lookback = std::int64_t{params.stride} * params.strideCount;
+    if (lookback > kLongestScannedLookback) {
+        lookback_.makeRoom(static_cast<std::size_t>(std::min<std::int64_t>(lookback, static_cast<std::int64_t>(size))));
+    }
+    const auto longest = std::max<std::int64_t>({oscillator::kTalvoOscillator.strengthMaxLength, lookback, 0});
+    roomFor_ = static_cast<std::int64_t>(size) > longest ? wordEnd : size;
 }
 
 std::int32_t Talvo::compute(std::int32_t n, bool final) {
@@ -116,9 +135,6 @@ std::int32_t Talvo::compute(std::int32_t n, bool final) {
         stretchedPermission(series_, position, params.stride, params.strideCount, p, series_.at(current - 2),
                             &lookback_);
 
-    // The bar's own swing marks: none in a provisional computation.
-    marks_.markBar(series_, position, event);
-
     // The momentum oscillator, whose averages only a final computation keeps.
     const Momentum m = momentumOscillator(series_, position, momentum_);
     if (final) momentum_ = m.averages;
@@ -151,7 +167,10 @@ std::int32_t Talvo::compute(std::int32_t n, bool final) {
     Sbuy = signals.sbuy;
     V81_Senter = signals.senter;
 
-    marks_.markEntries(series_, position, V81_Lenter, V81_Senter);
+    // The bar's own swing marks (none in a provisional computation) and
+    // entry marks. Nothing above reads the marks of the bar itself: the
+    // entry rules look back from the bar before it.
+    marks_.markBar(series_, position, event, V81_Lenter, V81_Senter);
 
     FirstSignal = firstSignal(FirstSignal, signals, lowPivots_, highPivots_, longEntryPivots_, shortEntryPivots_);
 

@@ -9,6 +9,7 @@
 // bar provisionally, with no swing marks and no signals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -128,7 +129,8 @@ private:
     BuyState previousBuy_;       // prevLongBuy1 ... prevShortBuy2
     MomentumAverages momentum_;  // rsiAverageUp, rsiAverageDown
     oscillator::StrengthCandidates strengths_;  // the oscillator's, carried from bar to bar
-    LookbackExtremes lookback_;                // the stretched stochastic's, carried from bar to bar
+    WindowExtremes lookback_;                  // the stretched stochastic's, carried from bar to bar
+    std::size_t roomFor_ = 0;                  // makeRoom() has made room for a series of up to this size
 };
 
 }  // namespace talvo

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "frame/bar_series.h"
 #include "oscillator/oscillator_bar.h"
 #include "swing/swing_bar.h"
 
@@ -50,5 +51,8 @@ struct TalvoPivot {
     double price = 0.0;         // its high (high lists) or its low (low lists)
     bool fromEntry = false;     // true in the two entry lists
 };
+
+// The records of an instance, in order of arrival.
+using TalvoSeries = frame::BarSeries<TalvoBar>;
 
 }  // namespace talvo

@@ -4,20 +4,6 @@
 
 namespace talvo {
 
-Direction barDirection(const TalvoBar& a, const TalvoBar& p, bool useInsideBars) {
-    Direction d;
-    d.upC = a.close > a.open;
-    d.downC = a.open >= a.close;
-    d.upMove = a.high >= p.high && a.low >= p.low;
-    d.downMove = a.low <= p.low && a.high <= p.high;
-    d.insideColour = useInsideBars && p.high > a.high && a.low > p.low;
-    if (d.insideColour) {
-        if (d.upC) d.upMove = true;
-        if (d.downC) d.downMove = true;
-    }
-    return d;
-}
-
 void trendStochastic(TalvoSeries& series, std::int64_t position, std::int64_t windowEnd) {
     TalvoBar& a = series[static_cast<std::size_t>(position)];
     const std::int64_t n = position + 1;  // the record's number
@@ -79,27 +65,10 @@ Momentum momentumOscillator(TalvoSeries& series, std::int64_t position, Momentum
 
     const std::int64_t m = std::min<std::int64_t>(n - 1, 8);
     float sum = 0.0f;
-    for (std::int64_t p = position - m + 1; p <= position; ++p) sum += series[static_cast<std::size_t>(p)].rsi;
+    series.forEach(static_cast<std::size_t>(position - m + 1), static_cast<std::size_t>(position) + 1,
+                   [&](const TalvoBar& r) { sum += r.rsi; });
     const float mean = sum / static_cast<float>(m);
     return Momentum{a.rsi - mean, MomentumAverages{g, l}};
-}
-
-Vote trendVote(float stoK, float stoD, float histogram, float momentum) {
-    int up = 0;
-    int down = 0;
-    if (stoK > stoD) {
-        ++up;
-    } else {
-        ++down;  // not greater, NaN included: the stochastic always gives a point
-    }
-    if (histogram >= 0.0f) ++up;
-    if (histogram < 0.0f) ++down;
-    if (momentum > 0.0f) ++up;
-    if (momentum < 0.0f) ++down;
-    Vote v;
-    v.up = up >= 2;
-    v.down = !v.up && down >= 2;
-    return v;
 }
 
 }  // namespace talvo

@@ -7,12 +7,9 @@
 
 #include <cstdint>
 
-#include "frame/bar_series.h"
 #include "talvo/talvo_bar.h"
 
 namespace talvo {
-
-using TalvoSeries = frame::BarSeries<TalvoBar>;
 
 // The bar's colour and its move against the previous bar.
 struct Direction {
@@ -23,13 +20,26 @@ struct Direction {
     bool insideColour = false; // a strict inside bar, counted by its colour (with inside bars in use)
 };
 
-Direction barDirection(const TalvoBar& bar, const TalvoBar& previous, bool useInsideBars);
+inline Direction barDirection(const TalvoBar& a, const TalvoBar& p, bool useInsideBars) {
+    Direction d;
+    d.upC = a.close > a.open;
+    d.downC = a.open >= a.close;
+    d.upMove = a.high >= p.high && a.low >= p.low;
+    d.downMove = a.low <= p.low && a.high <= p.high;
+    d.insideColour = useInsideBars && p.high > a.high && a.low > p.low;
+    if (d.insideColour) {
+        if (d.upC) d.upMove = true;
+        if (d.downC) d.downMove = true;
+    }
+    return d;
+}
 
 // The trend stochastic of the bar at `position` (record position + 1): its
 // raw %K over the bar and up to 20 records before the window end
 // `windowEnd` (the bar's own position when the series is aligned, one less
 // otherwise), smoothed over the two records before the bar from the sixth
-// record on. Writes stoRawK, stoK and stoD into the bar.
+// record on. Writes stoRawK, stoK and stoD into the bar. Its window is
+// scanned: for so few records that costs less than keeping its extremes.
 void trendStochastic(TalvoSeries& series, std::int64_t position, std::int64_t windowEnd);
 
 // The smoothed average gain and loss the momentum oscillator carries from
@@ -57,6 +67,22 @@ struct Vote {
     bool down = false;  // no up vote and at least two down points
 };
 
-Vote trendVote(float stoK, float stoD, float histogram, float momentum);
+inline Vote trendVote(float stoK, float stoD, float histogram, float momentum) {
+    int up = 0;
+    int down = 0;
+    if (stoK > stoD) {
+        ++up;
+    } else {
+        ++down;  // not greater, NaN included: the stochastic always gives a point
+    }
+    if (histogram >= 0.0f) ++up;
+    if (histogram < 0.0f) ++down;
+    if (momentum > 0.0f) ++up;
+    if (momentum < 0.0f) ++down;
+    Vote v;
+    v.up = up >= 2;
+    v.down = !v.up && down >= 2;
+    return v;
+}
 
 }  // namespace talvo

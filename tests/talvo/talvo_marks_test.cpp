@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "talvo/swing_marks.h"
@@ -250,6 +252,47 @@ TEST(TalvoPeakDistance, LimitsOfTheSearch) {
     // A withdrawn mark no longer counts; the next one back does.
     marks.setHighPeak(s, 60, false);
     EXPECT_EQ(marks.highPeakDistance(99, 1000), 99);
+}
+
+// ---------------------------------------------------------------------------
+// The mark set's highest member
+
+// MarkSet answers every search as a walk over the marks would: marks set and
+// cleared at random (mostly near the newest position, now and then far back,
+// clearing the highest member among them), in sparse and dense sets, with
+// searches of every span ending before, at and after the highest member.
+TEST(TalvoMarkSet, SearchesMatchAWalkOverTheMarks) {
+    std::mt19937 rng(7);
+    for (const int density : {2, 20, 200}) {
+        talvo::MarkSet set;
+        std::vector<bool> marked;
+        const auto walk = [&](std::int64_t first, std::int64_t last) -> std::int64_t {
+            for (std::int64_t p = std::min<std::int64_t>(last, static_cast<std::int64_t>(marked.size()) - 1);
+                 p >= std::max<std::int64_t>(first, 0); --p) {
+                if (marked[static_cast<std::size_t>(p)]) return p;
+            }
+            return -1;
+        };
+        for (std::int64_t newest = 0; newest < 5000; ++newest) {
+            marked.push_back(false);
+            set.cover(newest + 1);
+            std::uniform_int_distribution<int> dice(0, 999);
+            const int roll = dice(rng);
+            std::int64_t p = newest - dice(rng) % 4;
+            if (roll >= 950) p = newest - dice(rng) % 300;
+            if (p >= 0 && roll < 1000 / density + 50) {
+                const bool member = roll % 3 != 0;
+                set.assign(p, member);
+                marked[static_cast<std::size_t>(p)] = member;
+            }
+            for (int q = 0; q < 4; ++q) {
+                const std::int64_t last = newest + 2 - dice(rng) % 40;
+                const std::int64_t first = last - dice(rng) % 120;
+                ASSERT_EQ(set.lastIn(first, last), walk(first, last))
+                    << "density " << density << ", positions " << first << " ... " << last;
+            }
+        }
+    }
 }
 
 }  // namespace

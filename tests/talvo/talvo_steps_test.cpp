@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "stochastic/float_range_clamp.h"
 #include "talvo/stretched_permission.h"
 #include "talvo/trend_vote.h"
 
@@ -309,6 +310,47 @@ TEST(TalvoStretched, CodeZeroFallsToThePreviousRecords) {
     EXPECT_TRUE(talvo::stretchedPermission(s, 3, 1, 1, &s[2], &s[1]).shortSide);
 }
 
+// The averages add the stored smoothK and smoothD without clamping them
+// again: whatever the clamp gives, stored as a float and widened again, the
+// clamp gives back bit for bit (values of every magnitude, beyond the float range both ways,
+// at its ends, zeros of both signs, not a number).
+TEST(TalvoStretched, TheClampLeavesEveryStoredValueAsItIs) {
+    using stochastic::floatRangeClamp;
+    const auto bits = [](double x) {
+        std::uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  stochastic::kFloatMax,
+                                  std::nextafter(stochastic::kFloatMax, 0.0),
+                                  std::nextafter(stochastic::kFloatMax, 1e300),
+                                  1e300,
+                                  -1e300,
+                                  stochastic::kFloatMinNormal,
+                                  std::nextafter(stochastic::kFloatMinNormal, 0.0),
+                                  std::nextafter(stochastic::kFloatMinNormal, 1.0),
+                                  -stochastic::kFloatMinNormal,
+                                  1e-40,
+                                  -1e-40,
+                                  1e-300,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  50.0,
+                                  100.0 / 3.0,
+                                  -200.0 / 7.0};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> exponent(-330.0, 330.0);
+    for (int i = 0; i < 20000; ++i) values.push_back((i % 2 == 0 ? 1.0 : -1.0) * std::pow(10.0, exponent(rng)));
+    for (const double x : values) {
+        const float stored = static_cast<float>(floatRangeClamp(x));
+        EXPECT_EQ(bits(floatRangeClamp(stored)), bits(stored)) << x;
+    }
+}
+
 TEST(TalvoStretched, ParametersOutsideTheDomainStayInsideTheSeries) {
     TalvoSeries s = ordered(std::vector<TalvoBar>(6, bar(10, 12, 8, 11)));
     const std::pair<std::int32_t, std::int32_t> params[] = {{0, 0}, {-2, 3}, {3, -2}, {-1, -1}, {1 << 30, 1 << 30}};
@@ -346,7 +388,7 @@ TEST(TalvoStretched, CarriedLookbackExtremesMatchTheScanOnOverAMillionBars) {
             const int shape = k;  // 0 walk, 1 trend, 2 flat stretches, 3 coarse tick with odd prices
             TalvoSeries plain;
             TalvoSeries carried;
-            talvo::LookbackExtremes kept;
+            talvo::WindowExtremes kept;
             double close = 100.0;
             for (std::int32_t b = 1; b <= 45000; ++b) {
                 const double open = close;
