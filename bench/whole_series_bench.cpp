@@ -5,7 +5,9 @@
 // DATA, CALC and every getter, a bar-and-multiplier getter at each of the
 // description's multipliers) and runs it through <lib>::wholeSeries
 // (frame/whole_series.h) into columns, and reports both in nanoseconds per
-// bar (streaming_ns, whole_ns) and their ratio (speedup).
+// bar (streaming_ns, whole_ns) and their ratio (speedup). The entry runs
+// on the calling thread alone (threads:1) or with the threads it chooses
+// (threads:0).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -175,6 +177,7 @@ void measure(benchmark::State& state, const char* name, const Streaming& lib) {
             run.close = s.close.data();
             run.bars = s.close.size();
             run.columns = pointers.data();
+            run.threads = static_cast<std::size_t>(state.range(2));
             if (lib.whole(run) != nullptr) state.SkipWithError("the whole-series run failed");
             benchmark::ClobberMemory();
         }
@@ -191,8 +194,8 @@ void measure(benchmark::State& state, const char* name, const Streaming& lib) {
 #define BENCH_WS_REGISTER(TABLE, name)                                                                   \
     benchmark::RegisterBenchmark("WholeSeries_" name,                                                    \
                                  [](benchmark::State& state) { measure(state, name, BENCH_WS_STREAMING(TABLE)); }) \
-        ->ArgsProduct({{0, 1}, {0, 1}})                                                                  \
-        ->ArgNames({"set", "real"})                                                                      \
+        ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})                                                          \
+        ->ArgNames({"set", "real", "threads"})                                                           \
         ->Unit(benchmark::kMillisecond)
 
 const bool registered = [] {

@@ -80,7 +80,7 @@ Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::
     // such a close is replaced in the record, and the later steps see it.
     double lowest = a.low > 0.0f ? static_cast<double>(a.low) : kFloatMinNormal;
     double highest = a.high > 0.0f ? static_cast<double>(a.high) : kFloatMinNormal;
-    if (!(a.close > 0.0f)) a.close = static_cast<float>(kFloatMinNormal);
+    a.close = keptClose(a.close);
 
     // Lookback over the w records ending with this one, oldest first.
     const std::int64_t w = std::min(lookback, n);

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "oscillator/price_ring.h"
+#include "stochastic/float_range_clamp.h"
 #include "talvo/trend_vote.h"
 
 namespace talvo {
@@ -59,6 +60,12 @@ struct Permission {
     bool longSide = false;
     bool shortSide = false;
 };
+
+// The close a computed record keeps: a close not above 0 (or not a number)
+// is replaced by 2^-126, and the later steps see the replacement.
+inline float keptClose(float close) {
+    return close > 0.0f ? close : static_cast<float>(stochastic::kFloatMinNormal);
+}
 
 // Computes the stretched stochastic of the record at `position` (rawK,
 // smoothK, smoothD, averageK, averageD; a close not above 0 is replaced by

@@ -14,6 +14,7 @@
 
 #include "frame/bar_series.h"
 #include "oscillator/oscillator_step.h"
+#include "oscillator/stage_ahead.h"
 #include "swing/swing_engine.h"
 #include "talvo/entry_rules.h"
 #include "talvo/stretched_permission.h"
@@ -99,6 +100,10 @@ public:
     const std::int32_t id;
     const TalvoParams params;
 
+    // Whole-series runs (talvo/whole_series_plan.h): the next computation
+    // takes its oscillator step from `stage` (nullptr: it computes it).
+    void takeStage(const oscillator::StageAhead* stage) { ahead_ = stage; }
+
 private:
     // The bar computation for bar number n, final or provisional.
     std::int32_t compute(std::int32_t n, bool final);
@@ -129,6 +134,7 @@ private:
     MomentumAverages momentum_;  // rsiAverageUp, rsiAverageDown
     oscillator::StrengthCandidates strengths_;  // the oscillator's, carried from bar to bar
     LookbackExtremes lookback_;                // the stretched stochastic's, carried from bar to bar
+    const oscillator::StageAhead* ahead_ = nullptr;
 };
 
 }  // namespace talvo
