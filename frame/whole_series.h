@@ -119,17 +119,21 @@ NoPlan wholeSeriesPlan(Instance&, const SeriesRun&, Plain) noexcept {
 
 // Stages computed ahead: CALC(b) for b >= firstBar computes stage b - 1, and
 // takes it from the worker; none when the run may use one thread only, has
-// no such stage, or the worker cannot be started.
+// no such stage, or the worker cannot be started. makeProducer(first, last,
+// threads) makes the worker's producer of stages first ... last, which may
+// use threads - 2 threads of its own.
 template <class Stage>
 class StagesPlan {
 public:
     template <class MakeProducer>
     StagesPlan(const SeriesRun& run, std::int32_t firstBar, MakeProducer&& makeProducer) noexcept : firstBar_(firstBar) {
-        if (!StagesAhead<Stage>::available() || runThreads(run.threads) < 2) return;
+        const std::size_t threads = runThreads(run.threads);
+        if (!StagesAhead<Stage>::available() || threads < 2) return;
+        const std::int64_t first = firstBar - 1;
         const auto last = static_cast<std::int64_t>(run.bars) - 1;
-        if (last < firstBar - 1) return;
+        if (last < first) return;
         try {
-            ahead_ = std::make_unique<StagesAhead<Stage>>(firstBar - 1, last, makeProducer());
+            ahead_ = std::make_unique<StagesAhead<Stage>>(first, last, makeProducer(first, last, threads));
         } catch (...) {
             ahead_.reset();
         }

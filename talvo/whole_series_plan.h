@@ -23,12 +23,14 @@ namespace talvo {
 // its close, then the step runs and is stored.
 class OscillatorStages {
 public:
-    explicit OscillatorStages(const frame::SeriesRun& run) : series_(run) {}
+    OscillatorStages(const frame::SeriesRun& run, std::int64_t first, std::int64_t last, bool movesAhead)
+        : series_(run), strengths_(run, oscillator::kTalvoOscillator, first, last, movesAhead) {}
 
     void operator()(std::int64_t n, oscillator::StageAhead& out) {
         auto& series = series_.upTo(n + 1);
         auto& computed = series[static_cast<std::size_t>(frame::positionOf(static_cast<std::int32_t>(n)))];
         computed.close = keptClose(computed.close);
+        strengths_.next(n);
         out.step = oscillator::oscillatorStep<oscillator::OscillatorMode::Histogram>(
             series, oscillator::kTalvoOscillator, oscillator::StepPositions::aligned(static_cast<std::int32_t>(n)),
             &strengths_);
@@ -37,7 +39,7 @@ public:
 
 private:
     oscillator::StepSeries<oscillator::OscillatorMode::Histogram> series_;
-    oscillator::StrengthCandidates strengths_;
+    oscillator::StageStrengths strengths_;
 };
 
 // The new bars from which CALC completes the bar before it.
@@ -45,8 +47,10 @@ inline constexpr std::int32_t kFirstCompletingBar = 3;
 
 inline frame::whole_series::StagesPlan<oscillator::StageAhead> wholeSeriesPlan(
     Talvo&, const frame::SeriesRun& run, frame::whole_series::Preferred) noexcept {
-    return frame::whole_series::StagesPlan<oscillator::StageAhead>(run, kFirstCompletingBar,
-                                                                    [&] { return OscillatorStages(run); });
+    return frame::whole_series::StagesPlan<oscillator::StageAhead>(
+        run, kFirstCompletingBar, [&](std::int64_t first, std::int64_t last, std::size_t threads) {
+            return OscillatorStages(run, first, last, threads >= 3);
+        });
 }
 
 }  // namespace talvo
