@@ -154,16 +154,14 @@ void measure(benchmark::State& state, const char* name, const Streaming& lib) {
     std::vector<void*> pointers;
     for (auto& c : columns) pointers.push_back(c.data());
 
-    using Clock = std::chrono::steady_clock;
-    double streamingNs = 0, wholeNs = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    const auto streamAll = [&] {
         for (const Series& s : all) {
             lib.init(params);
             lib.pass(s, multipliers);
         }
         lib.init(params);  // lets go of the series
-        const auto t1 = Clock::now();
+    };
+    const auto wholeAll = [&] {
         for (const Series& s : all) {
             frame::SeriesRun run;
             run.params = params.data();
@@ -181,6 +179,19 @@ void measure(benchmark::State& state, const char* name, const Streaming& lib) {
             if (lib.whole(run) != nullptr) state.SkipWithError("the whole-series run failed");
             benchmark::ClobberMemory();
         }
+    };
+    // One round of each untimed: both are then measured on memory the
+    // process has had before, not on pages it is handed for the first time.
+    streamAll();
+    wholeAll();
+
+    using Clock = std::chrono::steady_clock;
+    double streamingNs = 0, wholeNs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        streamAll();
+        const auto t1 = Clock::now();
+        wholeAll();
         const auto t2 = Clock::now();
         streamingNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         wholeNs += std::chrono::duration<double, std::nano>(t2 - t1).count();

@@ -116,8 +116,48 @@ private:
     const detail::Moves* taken_ = nullptr;
 };
 
+// The oscillator steps of stages first ... last as a divergence library
+// computes them, on a series of their own.
+template <OscillatorMode Mode>
+class StepsAhead {
+public:
+    StepsAhead(const frame::SeriesRun& run, const OscillatorParameters& params, std::int64_t first,
+               std::int64_t last, bool movesAhead)
+        : params_(params), strengths_(run, params, first, last, movesAhead), series_(run) {}
+
+    void operator()(std::int64_t stage, StageAhead& out) {
+        const auto n = static_cast<std::int32_t>(stage);
+        auto& series = series_.upTo(stage + 1);
+        strengths_.next(stage);
+        out.step = oscillatorStep<Mode>(series, params_, StepPositions::aligned(n), &strengths_);
+        if (out.step) storeResult(series[static_cast<std::size_t>(frame::positionOf(n))], *out.step);
+    }
+
+    // The records as they stand after the latest stage.
+    const frame::BarSeries<StepRecord<Mode>>& series() { return series_.upTo(0); }
+
+private:
+    const OscillatorParameters params_;
+    StageStrengths strengths_;
+    StepSeries<Mode> series_;
+};
+
+// How the threads of a divergence library's run share its stages: the
+// calling thread the library's own; then the step and the peak test on one
+// worker; the strengths on another; and, where the peak test runs the
+// significance test (zorvi), the step and the peak test each on one.
+struct StageThreads {
+    bool movesAhead;  // the strengths on a thread of their own
+    bool stepsAhead;  // the step on a thread of its own, before the peak test's
+
+    static StageThreads of(std::size_t threads, const PeakOptions& peaks) {
+        return {threads >= 3, threads >= 4 && peaks.significance.has_value()};
+    }
+};
+
 // The stages of a divergence library: its full computation of stage n, as
-// far as it reads only prices, for n from the first the protocol computes.
+// far as it reads only prices, for n from the first the protocol computes:
+// the step (its own or taken from the steps ahead) and the peak test.
 template <class Rules>
 class DivergenceStages {
 public:
@@ -125,47 +165,63 @@ public:
     static constexpr OscillatorMode kMode = Library::kMode;
 
     DivergenceStages(const Library& instance, const frame::SeriesRun& run, std::int64_t first, std::int64_t last,
-                     bool movesAhead)
-        : params_(instance.params),
-          oscillator_(instance.oscillatorParameters()),
-          peaks_(Rules::peakOptions(instance.params)),
-          strengths_(run, oscillator_, first, last, movesAhead),
-          series_(run) {}
+                     StageThreads threads)
+        : params_(instance.params), peaks_(Rules::peakOptions(instance.params)), series_(run) {
+        StepsAhead<kMode> steps(run, instance.oscillatorParameters(), first, last, threads.movesAhead);
+        if (threads.stepsAhead) {
+            ahead_ = std::make_unique<frame::StagesAhead<StageAhead>>(first, last, std::move(steps));
+        } else {
+            own_ = std::make_unique<StepsAhead<kMode>>(std::move(steps));
+        }
+    }
 
     // Stage n, computed at CALC(n + 1) when the instance holds n + 1 records.
+    // The peak test reads the records before the one computed only, so it
+    // may follow the step's storing of its result.
     void operator()(std::int64_t stage, StageAhead& out) {
         const auto n = static_cast<std::int32_t>(stage);
-        auto& series = series_.upTo(stage + 1);
-        const StepPositions at = StepPositions::aligned(n);
-        strengths_.next(stage);
-        out.step = oscillatorStep<kMode>(series, oscillator_, at, &strengths_);
-        if (!out.step) return;
-        if (Library::runsPeakTest(params_, n)) {
-            out.direction = peaks_.template run<kMode>(series, Rules::absolute(*out.step), at.p1, n, state_);
+        if (own_ != nullptr) {
+            (*own_)(stage, out);
+            if (out.step) peak(own_->series(), n, out);
+            return;
         }
-        out.posPeakBar = state_.posPeakBar;
-        out.negPeakBar = state_.negPeakBar;
+        const StageAhead* taken = ahead_->take(stage);
+        if (taken == nullptr) throw std::runtime_error("the steps found ahead ended");
+        out.step = taken->step;
+        if (!out.step) return;
+        auto& series = series_.upTo(stage + 1);
         storeResult(series[static_cast<std::size_t>(frame::positionOf(n))], *out.step);
+        peak(series, n, out);
     }
 
 private:
+    void peak(const frame::BarSeries<StepRecord<kMode>>& series, std::int32_t n, StageAhead& out) {
+        if (Library::runsPeakTest(params_, n)) {
+            out.direction = peaks_.template run<kMode>(series, Rules::absolute(*out.step),
+                                                       StepPositions::aligned(n).p1, n, state_);
+        }
+        out.posPeakBar = state_.posPeakBar;
+        out.negPeakBar = state_.negPeakBar;
+    }
+
     const typename Rules::Params params_;
-    const OscillatorParameters oscillator_;
     PeakTest peaks_;
-    StageStrengths strengths_;
     DivergenceState state_;  // only its peak bars are used
-    StepSeries<kMode> series_;
+    StepSeries<kMode> series_;  // the steps taken, where they are found ahead
+    std::unique_ptr<StepsAhead<kMode>> own_;
+    std::unique_ptr<frame::StagesAhead<StageAhead>> ahead_;
 };
 
 // The run of zorvi or merta with its stages ahead (frame/whole_series.h),
-// and their strengths ahead on a thread of their own where there is one.
+// spread over the threads it has.
 template <class Rules>
 frame::whole_series::StagesPlan<StageAhead> wholeSeriesPlan(DivergenceLibrary<Rules>& instance,
                                                              const frame::SeriesRun& run,
                                                              frame::whole_series::Preferred) noexcept {
     return frame::whole_series::StagesPlan<StageAhead>(
         run, kDivergenceCalc.firstFullBar, [&](std::int64_t first, std::int64_t last, std::size_t threads) {
-            return DivergenceStages<Rules>(instance, run, first, last, threads >= 3);
+            const StageThreads shared = StageThreads::of(threads, Rules::peakOptions(instance.params));
+            return DivergenceStages<Rules>(instance, run, first, last, shared);
         });
 }
 

@@ -188,8 +188,9 @@ protected:
 };
 
 // The thread counts a run is made with: the calling thread alone; one
-// worker; one worker fed by another; as the entry chooses.
-constexpr std::size_t kThreadCounts[] = {1, 2, 3, 0};
+// worker; one worker fed by another; a chain of three; as the entry
+// chooses.
+constexpr std::size_t kThreadCounts[] = {1, 2, 3, 4, 0};
 
 TEST_P(WholeSeries, EqualsStreamingBitForBit) {
     for (const Series& series : allSeries()) {
@@ -216,7 +217,7 @@ TEST_P(WholeSeries, ShortRunsEqualOneThread) {
                                    std::size_t{5}, std::size_t{40}, std::size_t{80}}) {
         const std::vector<PriceBar> part(walk.begin(), walk.begin() + static_cast<std::ptrdiff_t>(bars));
         const Output alone = run(part, true, 1);
-        for (const std::size_t threads : {std::size_t{2}, std::size_t{3}}) {
+        for (const std::size_t threads : {std::size_t{2}, std::size_t{3}, std::size_t{4}}) {
             EXPECT_EQ(run(part, true, threads).columns, alone.columns) << bars << " bars, threads " << threads;
         }
     }
