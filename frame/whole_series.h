@@ -27,6 +27,7 @@
 // C++ function (no export of the library: its export list is the table's).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -61,7 +62,8 @@ struct SeriesRun {
     // getter that takes a bar and a multiplier once per multiplier.
     void* const* columns = nullptr;
     // The threads the run may use, the calling one included: 0 chooses (at
-    // most the machine's cores), 1 runs every stage on the calling thread.
+    // most the machine's cores, fewer for a short series), 1 runs every
+    // stage on the calling thread.
     std::size_t threads = 0;
 };
 
@@ -127,7 +129,12 @@ class StagesPlan {
 public:
     template <class MakeProducer>
     StagesPlan(const SeriesRun& run, std::int32_t firstBar, MakeProducer&& makeProducer) noexcept : firstBar_(firstBar) {
-        const std::size_t threads = runThreads(run.threads);
+        // Starting a thread, and the pauses of a chain of threads on a busy
+        // machine, cost as much as a few thousand bars: where the run leaves
+        // the choice, a short series is given fewer threads, one under
+        // kBarsPerThread bars.
+        std::size_t threads = runThreads(run.threads);
+        if (run.threads == 0) threads = std::min(threads, 1 + run.bars / kBarsPerThread);
         if (!StagesAhead<Stage>::available() || threads < 2) return;
         const std::int64_t first = firstBar - 1;
         const auto last = static_cast<std::int64_t>(run.bars) - 1;
@@ -156,6 +163,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kBarsPerThread = 2048;
+
     std::int32_t firstBar_;
     std::unique_ptr<StagesAhead<Stage>> ahead_;
 };
