@@ -163,7 +163,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBarsPerThread = 2048;
+    static constexpr std::size_t kBarsPerThread = 4096;
 
     std::int32_t firstBar_;
     std::unique_ptr<StagesAhead<Stage>> ahead_;
