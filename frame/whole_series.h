@@ -128,7 +128,8 @@ template <class Stage>
 class StagesPlan {
 public:
     template <class MakeProducer>
-    StagesPlan(const SeriesRun& run, std::int32_t firstBar, MakeProducer&& makeProducer) noexcept : firstBar_(firstBar) {
+    StagesPlan(const SeriesRun& run, std::int32_t firstBar, MakeProducer&& makeProducer) noexcept
+        : firstBar_(firstBar) {
         // Starting a thread, and the pauses of a chain of threads on a busy
         // machine, cost as much as a few thousand bars: where the run leaves
         // the choice, a short series is given fewer threads, one under

@@ -170,7 +170,8 @@ private:
 
         std::int32_t direction = 0;
         if (runsPeakTest(params, n)) {
-            direction = ahead_ != nullptr ? ahead_->peak(state_) : peaks_.template run<kMode>(series_, a, at.p1, n, state_);
+            direction = ahead_ != nullptr ? ahead_->peak(state_)
+                                          : peaks_.template run<kMode>(series_, a, at.p1, n, state_);
         }
         const EventFlags flagsA = EventFlags::of(swingA_.compute(enginePosition));
         const FixedSwings fixed = trackSwings(series_, state_, flagsA, n, tracking_);

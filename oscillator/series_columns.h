@@ -75,7 +75,8 @@ public:
         if (n < Stages::strengths) return;  // the step finds none before
         auto& series = series_.upTo(n + 1);
         const std::int64_t w = StepPositions::aligned(static_cast<std::int32_t>(n)).w;
-        const frame::PriceBar& current = series[static_cast<std::size_t>(frame::positionOf(static_cast<std::int32_t>(n)))];
+        const auto position = static_cast<std::size_t>(frame::positionOf(static_cast<std::int32_t>(n)));
+        const frame::PriceBar& current = series[position];
         out = strengths_.moves(series, w, detail::lengthRange(params_, w), current.high, current.low);
     }
 

@@ -58,7 +58,8 @@ std::vector<PriceBar> spoiledWalk() {
 // vanish and the strengths are carried from the bar before.
 std::vector<PriceBar> flatWalk() {
     std::vector<PriceBar> bars = bench::randomWalk(1600, 5);
-    for (std::size_t k = 300; k < 420; ++k) bars[k] = {bars[299].close, bars[299].close, bars[299].close, bars[299].close};
+    const float still = bars[299].close;
+    for (std::size_t k = 300; k < 420; ++k) bars[k] = {still, still, still, still};
     for (std::size_t k = 900; k < 1000; ++k) bars[k].close = bars[899].close;
     for (std::size_t k = 1400; k < 1470; ++k) bars[k] = bars[1399];
     return bars;
@@ -85,7 +86,8 @@ std::vector<PriceBar> alternatingExtremes() {
     for (std::size_t k = 0; k < 1200; ++k) {
         const bool up = k % 2 == 0;
         const float level = k % 7 == 0 ? 1.0e6f : 10.0f;
-        bars.push_back(up ? PriceBar{1.0f, level, 0.5f, level * 0.9f} : PriceBar{level, level * 1.01f, 1.0e-3f, 2.0f});
+        bars.push_back(up ? PriceBar{1.0f, level, 0.5f, level * 0.9f}
+                          : PriceBar{level, level * 1.01f, 1.0e-3f, 2.0f});
     }
     bars[600] = {3.0e38f, 3.0e38f, 1.0e-38f, 1.0e-38f};
     return bars;
