@@ -2,7 +2,7 @@
 // first, first + 1, ..., last in order, and the thread that owns the object
 // takes them in the same order, each once. The worker runs at most kAhead
 // stages ahead of the taker, so the values pass through a small ring that
-// stays in cache, and neither side allocates once it has started.
+// stays in cache and is allocated once.
 //
 // The producer is called on the worker as produce(n, value) for every stage
 // in order; it fills `value` (a fresh Value) and may keep whatever state it
