@@ -313,7 +313,8 @@ host::SimulationOptions checkedRun(const host::LibraryDescription& desc, std::si
 extern "C" int suite_batch_series(const char* name, std::size_t instances, const double* params,
                                   std::size_t paramCount, const char* multipliers, const float* open,
                                   const float* high, const float* low, const float* close, std::size_t bars,
-                                  void* const* columns, std::size_t columnCount, char* error, std::size_t errorSize) {
+                                  std::size_t threads, void* const* columns, std::size_t columnCount, char* error,
+                                  std::size_t errorSize) {
     return guarded(error, errorSize, [&] {
         const host::LibraryDescription& desc = library(name);
         const batch::WholeSeriesEntry* entry = batch::wholeSeriesEntry(desc.name);
@@ -342,6 +343,7 @@ extern "C" int suite_batch_series(const char* name, std::size_t instances, const
             run.close = close;
             run.bars = bars;
             run.columns = columns + k * columnsPerInstance;
+            run.threads = threads;
             if (const frame::SeriesFailure failure = entry->run(run)) {
                 throw host::HostError(desc.name + " (instance " + std::to_string(k + 1) + "): " + failure);
             }

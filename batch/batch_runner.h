@@ -62,11 +62,14 @@ SUITE_BATCH_API int suite_batch_run(const char* library, const char* path, size_
  * the library's whole-series entry, which is linked into the batch runner:
  * no library file is loaded and no instance of a loaded library is touched,
  * so runs in several threads at once never meet. The same arguments, the
- * same columns, the same bits. */
+ * same columns, the same bits. `threads`: the threads one run may use, the
+ * caller's included (0: as the entry chooses, at most the machine's cores;
+ * 1: the caller's alone, for a caller that runs many series at once). */
 SUITE_BATCH_API int suite_batch_series(const char* library, size_t instances, const double* params,
                                        size_t paramCount, const char* multipliers, const float* open,
                                        const float* high, const float* low, const float* close, size_t bars,
-                                       void* const* columns, size_t columnCount, char* error, size_t errorSize);
+                                       size_t threads, void* const* columns, size_t columnCount, char* error,
+                                       size_t errorSize);
 
 /* Every library's description as JSON: {"libraries": [...]} exactly as
  * hostsim --describe --json writes it, and "readings": per library what its

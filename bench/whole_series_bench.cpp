@@ -5,7 +5,9 @@
 // DATA, CALC and every getter, a bar-and-multiplier getter at each of the
 // description's multipliers) and runs it through <lib>::wholeSeries
 // (frame/whole_series.h) into columns, and reports both in nanoseconds per
-// bar (streaming_ns, whole_ns) and their ratio (speedup).
+// bar (streaming_ns, whole_ns) and their ratio (speedup). The entry runs
+// on the calling thread alone (threads:1) or with the threads it chooses
+// (threads:0).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -152,16 +154,14 @@ void measure(benchmark::State& state, const char* name, const Streaming& lib) {
     std::vector<void*> pointers;
     for (auto& c : columns) pointers.push_back(c.data());
 
-    using Clock = std::chrono::steady_clock;
-    double streamingNs = 0, wholeNs = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    const auto streamAll = [&] {
         for (const Series& s : all) {
             lib.init(params);
             lib.pass(s, multipliers);
         }
         lib.init(params);  // lets go of the series
-        const auto t1 = Clock::now();
+    };
+    const auto wholeAll = [&] {
         for (const Series& s : all) {
             frame::SeriesRun run;
             run.params = params.data();
@@ -175,9 +175,23 @@ void measure(benchmark::State& state, const char* name, const Streaming& lib) {
             run.close = s.close.data();
             run.bars = s.close.size();
             run.columns = pointers.data();
+            run.threads = static_cast<std::size_t>(state.range(2));
             if (lib.whole(run) != nullptr) state.SkipWithError("the whole-series run failed");
             benchmark::ClobberMemory();
         }
+    };
+    // One round of each untimed: both are then measured on memory the
+    // process has had before, not on pages it is handed for the first time.
+    streamAll();
+    wholeAll();
+
+    using Clock = std::chrono::steady_clock;
+    double streamingNs = 0, wholeNs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        streamAll();
+        const auto t1 = Clock::now();
+        wholeAll();
         const auto t2 = Clock::now();
         streamingNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         wholeNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
@@ -191,8 +205,8 @@ void measure(benchmark::State& state, const char* name, const Streaming& lib) {
 #define BENCH_WS_REGISTER(TABLE, name)                                                                   \
     benchmark::RegisterBenchmark("WholeSeries_" name,                                                    \
                                  [](benchmark::State& state) { measure(state, name, BENCH_WS_STREAMING(TABLE)); }) \
-        ->ArgsProduct({{0, 1}, {0, 1}})                                                                  \
-        ->ArgNames({"set", "real"})                                                                      \
+        ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})                                                          \
+        ->ArgNames({"set", "real", "threads"})                                                           \
         ->Unit(benchmark::kMillisecond)
 
 const bool registered = [] {

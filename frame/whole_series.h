@@ -7,6 +7,17 @@
 // quiet NaN, an exception inside a call giving what that export gives.
 // No registry is consulted and nothing is looked up per bar.
 //
+// A library may have stages that read only the prices computed ahead on a
+// worker thread while the calling thread runs the rest (stages_ahead.h): it
+// declares, beside its instance type, a function found by argument lookup,
+//
+//   StagesPlan<Stage> wholeSeriesPlan(Instance&, const SeriesRun&, Preferred) noexcept;
+//
+// and its instance a takeStage(const Stage*) that the computation of one
+// CALC uses in place of computing those stages. A run with such a plan that
+// meets an exception in DATA or CALC, or whose worker fails, is made again
+// from the start without it, so every run gives the plain run's bits.
+//
 // A library gets its entry by expanding its table once, after
 // FRAME_DEFINE_EXPORTS in its exports.cpp (which defines the readings):
 //
@@ -16,13 +27,16 @@
 // C++ function (no export of the library: its export list is the table's).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <type_traits>
 
 #include "frame/export_helpers.h"
 #include "frame/export_table.h"
+#include "frame/stages_ahead.h"
 
 namespace frame {
 
@@ -47,6 +61,10 @@ struct SeriesRun {
     // reading's result: CALC's result, then every getter in export order, a
     // getter that takes a bar and a multiplier once per multiplier.
     void* const* columns = nullptr;
+    // The threads the run may use, the calling one included: 0 chooses (at
+    // most the machine's cores, fewer for a short series), 1 runs every
+    // stage on the calling thread.
+    std::size_t threads = 0;
 };
 
 // The number of columns a run with `multipliers` multipliers writes.
@@ -82,6 +100,75 @@ Result read(Result none, Reading&& reading) noexcept {
         return none;
     }
 }
+
+// The priority of a library's wholeSeriesPlan over the plain one.
+struct Plain {};
+struct Preferred : Plain {};
+
+// A run whose stages are all computed by the instance.
+struct NoPlan {
+    explicit operator bool() const { return false; }
+    template <class Instance>
+    bool beforeCalc(Instance&, std::int32_t) { return true; }
+    template <class Instance>
+    void afterCalc(Instance&) {}
+};
+
+template <class Instance>
+NoPlan wholeSeriesPlan(Instance&, const SeriesRun&, Plain) noexcept {
+    return {};
+}
+
+// Stages computed ahead: CALC(b) for b >= firstBar computes stage b - 1, and
+// takes it from the worker; none when the run may use one thread only, has
+// no such stage, or the worker cannot be started. makeProducer(first, last,
+// threads) makes the worker's producer of stages first ... last, which may
+// use threads - 2 threads of its own.
+template <class Stage>
+class StagesPlan {
+public:
+    template <class MakeProducer>
+    StagesPlan(const SeriesRun& run, std::int32_t firstBar, MakeProducer&& makeProducer) noexcept
+        : firstBar_(firstBar) {
+        // Starting a thread, and the pauses of a chain of threads on a busy
+        // machine, cost as much as a few thousand bars: where the run leaves
+        // the choice, a short series is given fewer threads, one under
+        // kBarsPerThread bars.
+        std::size_t threads = runThreads(run.threads);
+        if (run.threads == 0) threads = std::min(threads, 1 + run.bars / kBarsPerThread);
+        if (!StagesAhead<Stage>::available() || threads < 2) return;
+        const std::int64_t first = firstBar - 1;
+        const auto last = static_cast<std::int64_t>(run.bars) - 1;
+        if (last < first) return;
+        try {
+            ahead_ = std::make_unique<StagesAhead<Stage>>(first, last, makeProducer(first, last, threads));
+        } catch (...) {
+            ahead_.reset();
+        }
+    }
+
+    explicit operator bool() const { return ahead_ != nullptr; }
+
+    // Hands the instance the stage CALC(bar) computes; false when it cannot
+    // be had (the worker failed).
+    template <class Instance>
+    bool beforeCalc(Instance& instance, std::int32_t bar) {
+        if (ahead_ == nullptr || bar < firstBar_) return true;
+        const Stage* stage = ahead_->take(static_cast<std::int64_t>(bar) - 1);
+        instance.takeStage(stage);
+        return stage != nullptr;
+    }
+    template <class Instance>
+    void afterCalc(Instance& instance) {
+        if (ahead_ != nullptr) instance.takeStage(nullptr);
+    }
+
+private:
+    static constexpr std::size_t kBarsPerThread = 4096;
+
+    std::int32_t firstBar_;
+    std::unique_ptr<StagesAhead<Stage>> ahead_;
+};
 
 }  // namespace whole_series
 }  // namespace frame
@@ -145,24 +232,43 @@ Result read(Result none, Reading&& reading) noexcept {
             };                                                                                        \
             std::size_t next = 0;                                                                     \
             const Arguments arguments{FRAME_TABLE_ARGS(TABLE, FRAME_WS_VALUE_)};                      \
-            const auto built = FRAME_TABLE_BUILD(TABLE)(FRAME_TABLE_DROP_FIRST(                       \
-                FRAME_TABLE_ARGS(TABLE, FRAME_WS_BUILD_ARG_)));                                       \
-            FRAME_TABLE_INSTANCE(TABLE)& instance = *built;                                           \
-            for (std::size_t k = 0; k < run.bars; ++k) {                                              \
-                const auto bar = static_cast<std::int32_t>(k + 1);                                    \
-                try {                                                                                 \
-                    FRAME_TABLE_DATA(TABLE, FRAME_WS_STORE_)                                          \
-                } catch (...) {                                                                       \
-                }                                                                                     \
-                void* const* out = run.columns;                                                       \
-                std::int32_t calcResult = -1;                                                         \
-                try {                                                                                 \
-                    calcResult = instance.calc(bar);                                                  \
-                } catch (...) {                                                                       \
-                }                                                                                     \
-                static_cast<std::int32_t*>(*out++)[k] = calcResult;                                   \
-                FRAME_TABLE_GETTERS(TABLE, FRAME_WS_GETTER_)                                          \
-            }                                                                                         \
+            const auto build = [&] {                                                                  \
+                return FRAME_TABLE_BUILD(TABLE)(                                                      \
+                    FRAME_TABLE_DROP_FIRST(FRAME_TABLE_ARGS(TABLE, FRAME_WS_BUILD_ARG_)));            \
+            };                                                                                        \
+            const auto built = build();                                                               \
+            const auto runBars = [&](FRAME_TABLE_INSTANCE(TABLE)& instance, auto& plan) -> bool {              \
+                const bool planned = static_cast<bool>(plan);                                                 \
+                for (std::size_t k = 0; k < run.bars; ++k) {                                                  \
+                    const auto bar = static_cast<std::int32_t>(k + 1);                                        \
+                    try {                                                                                     \
+                        FRAME_TABLE_DATA(TABLE, FRAME_WS_STORE_)                                              \
+                    } catch (...) {                                                                           \
+                        if (planned) return false;                                                            \
+                    }                                                                                         \
+                    void* const* out = run.columns;                                                           \
+                    std::int32_t calcResult = -1;                                                             \
+                    if (!plan.beforeCalc(instance, bar)) return false;                                        \
+                    try {                                                                                     \
+                        calcResult = instance.calc(bar);                                                      \
+                    } catch (...) {                                                                           \
+                        if (planned) return false;                                                            \
+                    }                                                                                         \
+                    plan.afterCalc(instance);                                                                 \
+                    static_cast<std::int32_t*>(*out++)[k] = calcResult;                                       \
+                    FRAME_TABLE_GETTERS(TABLE, FRAME_WS_GETTER_)                                              \
+                }                                                                                             \
+                return true;                                                                                  \
+            };                                                                                                \
+            {                                                                                                 \
+                using ::frame::whole_series::wholeSeriesPlan;                                                 \
+                auto plan = wholeSeriesPlan(*built, run, ::frame::whole_series::Preferred{});                 \
+                if (runBars(*built, plan)) return nullptr;                                                    \
+            }                                                                                                 \
+            /* the planned run met an exception: made again, plainly */                                      \
+            const auto again = build();                                                                       \
+            ::frame::whole_series::NoPlan none;                                                               \
+            runBars(*again, none);                                                                            \
             return nullptr;                                                                           \
         } catch (const std::bad_alloc&) {                                                             \
             return "out of memory";                                                                   \

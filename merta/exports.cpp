@@ -3,6 +3,7 @@
 #include "merta/exports.h"
 #include "frame/export_helpers.h"
 #include "frame/whole_series.h"
+#include "oscillator/series_columns.h"
 #include "merta/merta.h"
 
 namespace merta {

@@ -31,6 +31,7 @@
 #include "oscillator/oscillator_step.h"
 #include "oscillator/peak_test.h"
 #include "oscillator/pivot_recording.h"
+#include "oscillator/stage_ahead.h"
 #include "oscillator/store_record.h"
 #include "oscillator/swing_tracking.h"
 #include "swing/swing_engine.h"
@@ -94,6 +95,15 @@ public:
     const std::int32_t id;
     const Params params;
 
+    // ---- Whole-series runs (oscillator/series_columns.h): the next full
+    // computation takes its step and peak test from `stage` (nullptr: it
+    // computes them).
+    void takeStage(const StageAhead* stage) { ahead_ = stage; }
+    const OscillatorParameters& oscillatorParameters() const { return oscillator_; }
+    static bool runsPeakTest(const Params& p, std::int32_t n) {
+        return n > Rules::lastWarmUpStage(p) && n >= kFirstPeakTest;
+    }
+
 private:
     using Results = typename Rules::Results;
     Results& results() { return *this; }
@@ -135,7 +145,8 @@ private:
         if (computed == nullptr) return std::nullopt;
         const bool aligned = computed->bar == n;
         const StepPositions at = aligned ? StepPositions::aligned(n) : StepPositions::shifted(n);
-        const auto step = oscillatorStep<kMode>(series_, oscillator_, at, &strengths_);
+        const auto step =
+            ahead_ != nullptr ? ahead_->step : oscillatorStep<kMode>(series_, oscillator_, at, &strengths_);
         if (!step) return std::nullopt;
         const float h = Rules::peakValue(*step);
         const float a = Rules::absolute(*step);
@@ -158,7 +169,10 @@ private:
         }
 
         std::int32_t direction = 0;
-        if (n >= kFirstPeakTest) direction = peaks_.template run<kMode>(series_, a, at.p1, n, state_);
+        if (runsPeakTest(params, n)) {
+            direction = ahead_ != nullptr ? ahead_->peak(state_)
+                                          : peaks_.template run<kMode>(series_, a, at.p1, n, state_);
+        }
         const EventFlags flagsA = EventFlags::of(swingA_.compute(enginePosition));
         const FixedSwings fixed = trackSwings(series_, state_, flagsA, n, tracking_);
         clearMarks(series_, state_, flagsA.replaced, flagsA.eventHigh, at.w);
@@ -193,6 +207,7 @@ private:
     frame::BarSeries<Record> series_;  // declared before the engines that work on it
     swing::SwingEngine<Record> swingA_;
     swing::SwingEngine<Record> swingB_;
+    const StageAhead* ahead_ = nullptr;
 };
 
 }  // namespace oscillator

@@ -147,11 +147,12 @@ bool positionsStored(const frame::BarSeries<Record>& series, const OscillatorPar
 
 // One oscillator step. Computes nothing (every result 0.0) for n < 2, and
 // returns no result when a record it would read is not stored. `carried`,
-// when given, is the instance's StrengthCandidates.
-template <OscillatorMode Mode, class Record>
+// when given, is the instance's StrengthCandidates (or what gives the same
+// moves for the window: a whole-series run's moves found ahead).
+template <OscillatorMode Mode, class Record, class Strengths = StrengthCandidates>
 std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& series,
                                                const OscillatorParameters& params, const StepPositions& at,
-                                               StrengthCandidates* carried = nullptr) {
+                                               Strengths* carried = nullptr) {
     detail::requireFields<Mode, Record>();
     OscillatorResult out;
     const std::int64_t n = at.n;

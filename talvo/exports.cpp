@@ -3,6 +3,7 @@
 #include "talvo/exports.h"
 #include "frame/export_helpers.h"
 #include "frame/whole_series.h"
+#include "talvo/whole_series_plan.h"
 #include "talvo/talvo.h"
 
 namespace talvo {

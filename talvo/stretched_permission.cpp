@@ -49,7 +49,7 @@ Permission stretchedPermission(TalvoSeries& series, std::int64_t position, std::
     constexpr float kFloor = static_cast<float>(kFloatMinNormal);
     float lowest = a.low > 0.0f ? a.low : kFloor;
     float highest = a.high > 0.0f ? a.high : kFloor;
-    if (!(a.close > 0.0f)) a.close = kFloor;
+    a.close = keptClose(a.close);
 
     // Lookback over the w records ending with this one, oldest first.
     const std::int64_t w = std::min(lookback, n);

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "stochastic/float_range_clamp.h"
 #include "talvo/trend_vote.h"
 #include "talvo/window_extremes.h"
 
@@ -34,6 +35,12 @@ struct Permission {
     bool longSide = false;
     bool shortSide = false;
 };
+
+// The close a computed record keeps: a close not above 0 (or not a number)
+// is replaced by 2^-126, and the later steps see the replacement.
+inline float keptClose(float close) {
+    return close > 0.0f ? close : static_cast<float>(stochastic::kFloatMinNormal);
+}
 
 // Computes the stretched stochastic of the record at `position` (rawK,
 // smoothK, smoothD, averageK, averageD; a close not above 0 is replaced by

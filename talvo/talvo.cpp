@@ -58,8 +58,10 @@ void Talvo::runOscillator(std::int64_t position) {
     // the step reads lies before the bar, so its records exist; were one
     // missing, the bar would read as one whose stages have not run.
     const std::int32_t n = frame::barNumberOf(position);
-    const auto result = oscillator::oscillatorStep<oscillator::OscillatorMode::Histogram>(
-        series_, oscillator::kTalvoOscillator, oscillator::StepPositions::aligned(n), &strengths_);
+    const auto result = ahead_ != nullptr ? ahead_->step
+                                          : oscillator::oscillatorStep<oscillator::OscillatorMode::Histogram>(
+                                                series_, oscillator::kTalvoOscillator,
+                                                oscillator::StepPositions::aligned(n), &strengths_);
     oscillator::storeResult(series_[static_cast<std::size_t>(position)], result.value_or(oscillator::OscillatorResult{}));
 }
 

@@ -15,6 +15,7 @@
 
 #include "frame/bar_series.h"
 #include "oscillator/oscillator_step.h"
+#include "oscillator/stage_ahead.h"
 #include "swing/swing_engine.h"
 #include "talvo/entry_rules.h"
 #include "talvo/stretched_permission.h"
@@ -100,6 +101,10 @@ public:
     const std::int32_t id;
     const TalvoParams params;
 
+    // Whole-series runs (talvo/whole_series_plan.h): the next computation
+    // takes its oscillator step from `stage` (nullptr: it computes it).
+    void takeStage(const oscillator::StageAhead* stage) { ahead_ = stage; }
+
 private:
     // The bar computation for bar number n, final or provisional.
     std::int32_t compute(std::int32_t n, bool final);
@@ -131,6 +136,7 @@ private:
     oscillator::StrengthCandidates strengths_;  // the oscillator's, carried from bar to bar
     WindowExtremes lookback_;                  // the stretched stochastic's, carried from bar to bar
     std::size_t roomFor_ = 0;                  // makeRoom() has made room for a series of up to this size
+    const oscillator::StageAhead* ahead_ = nullptr;
 };
 
 }  // namespace talvo

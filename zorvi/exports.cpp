@@ -3,6 +3,7 @@
 #include "zorvi/exports.h"
 #include "frame/export_helpers.h"
 #include "frame/whole_series.h"
+#include "oscillator/series_columns.h"
 #include "zorvi/zorvi.h"
 
 namespace zorvi {

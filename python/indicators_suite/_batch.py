@@ -265,14 +265,15 @@ def _forming(value):
     return forming
 
 
-def _native_run(runner, desc, copy, arrays, params, multipliers, forming, columns):
+def _native_run(runner, desc, copy, arrays, params, multipliers, forming, columns, threads=0):
     """One run over the float32 arrays of one series: the bar numbers fed,
-    then one array per column. Bars fed once are the whole-series entry's;
-    forming bars go through the library file `copy` (_library_file)."""
+    then one array per column. Bars fed once are the whole-series entry's,
+    which may use `threads` threads (0: as it chooses); forming bars go
+    through the library file `copy` (_library_file)."""
     bars = len(arrays[0])
     out = [np.empty(bars, dtype=np.float32 if kind == "float32" else np.int32) for _, kind in columns]
     if forming == 1:
-        runner.series(desc["name"], params, multipliers, arrays, out)
+        runner.series(desc["name"], params, multipliers, arrays, out, threads)
     else:
         runner.run(desc["name"], copy, params, multipliers, forming, arrays, out)
     return [np.arange(1, bars + 1, dtype=np.int32)] + out
@@ -294,12 +295,13 @@ def _library_file(desc, forming):
         _native.private_copies.give_back(original, copy)
 
 
-def _one_run(desc, prices, params, multipliers, forming, columns):
+def _one_run(desc, prices, params, multipliers, forming, columns, threads=0):
     """Every segment through the library: per column one array over the
-    rows fed, in the table's order."""
+    rows fed, in the table's order; each native run may use `threads`
+    threads (_native_run)."""
     runner = _native.batch_runner()
     with _library_file(desc, forming) as copy:
-        parts = [_native_run(runner, desc, copy, arrays, params, multipliers, forming, columns)
+        parts = [_native_run(runner, desc, copy, arrays, params, multipliers, forming, columns, threads)
                  for _, arrays in prices.segments]
     if not parts:
         return [np.empty(0, dtype=np.int32)] + [np.empty(0, dtype=np.float32 if k == "float32" else np.int32)
@@ -311,12 +313,13 @@ def run_sets(desc, arrays, sets, multipliers, forming, columns, threads=1):
     """One series (checked float32 arrays: open, high, low, close) through
     every parameter set of `sets` (INIT's values, in order), one native run
     per set in `threads` threads: per set the list of the bar numbers and
-    the columns' arrays (the raw values, as readings() takes them)."""
+    the columns' arrays (the raw values, as readings() takes them). The runs
+    of a sweep are many at a time, so each native run keeps to its thread."""
     runner = _native.batch_runner()
 
     def runs(chunk):
         with _library_file(desc, forming) as copy:
-            return [_native_run(runner, desc, copy, arrays, params, multipliers, forming, columns)
+            return [_native_run(runner, desc, copy, arrays, params, multipliers, forming, columns, 1)
                     for params in chunk]
 
     threads = max(1, min(threads, len(sets)))
@@ -428,8 +431,9 @@ def run(desc, prices, arguments):
     columns = runner.columns(desc["name"], multipliers)
     attribute_names(desc, [c for c, _ in columns])  # every name usable, before any run
 
-    def one(params):
-        return _table(desc, checked, columns, _one_run(desc, checked, params, multipliers, forming, columns),
+    def one(params, native_threads=0):
+        return _table(desc, checked, columns,
+                      _one_run(desc, checked, params, multipliers, forming, columns, native_threads),
                       arguments["raw"], keep)
 
     if grid is None:
@@ -441,8 +445,9 @@ def run(desc, prices, arguments):
     if threads == 1 or len(sets) <= 1:
         tables = [one(s) for s in sets]
     else:
+        # Sets run side by side: each native run keeps to its thread.
         with ThreadPoolExecutor(max_workers=threads) as pool:
-            tables = list(pool.map(one, sets))
+            tables = list(pool.map(lambda s: one(s, 1), sets))
     level = grid.index.name or "set"
     if not tables:
         return pd.DataFrame()

@@ -219,7 +219,7 @@ class BatchRunner:
             char_p, char_p, size_t, p(ctypes.c_double), size_t, char_p, ctypes.c_int32, floats, floats, floats,
             floats, size_t, p(ctypes.c_void_p), size_t, char_p, size_t])
         self._series = _bind(released, "suite_batch_series", ctypes.c_int, [
-            char_p, size_t, p(ctypes.c_double), size_t, char_p, floats, floats, floats, floats, size_t,
+            char_p, size_t, p(ctypes.c_double), size_t, char_p, floats, floats, floats, floats, size_t, size_t,
             p(ctypes.c_void_p), size_t, char_p, size_t])
         self._open = _bind(held, "suite_batch_open", ctypes.c_int, [
             char_p, char_p, char_p, ctypes.c_int32, p(ctypes.c_void_p), char_p, size_t])
@@ -285,16 +285,18 @@ class BatchRunner:
         self._check(self._run(name.encode(), os.fsencode(str(path)), 1, values, len(params), multipliers.encode(),
                               forming, o, h, l, c, len(prices[0]), pointers, len(arrays), error, len(error)), error)
 
-    def series(self, name, params, multipliers, prices, arrays):
+    def series(self, name, params, multipliers, prices, arrays, threads=0):
         """run() with every bar fed once, by the library's whole-series
-        entry: no library file, the same bits."""
+        entry: no library file, the same bits. `threads`: the threads the
+        run may use (0: the entry chooses; 1: this one alone, for runs made
+        many at a time)."""
         floats = ctypes.POINTER(ctypes.c_float)
         values = (ctypes.c_double * max(len(params), 1))(*params)
         pointers = (ctypes.c_void_p * max(len(arrays), 1))(*[a.ctypes.data for a in arrays])
         error = ctypes.create_string_buffer(self._ERROR_SIZE)
         o, h, l, c = (p.ctypes.data_as(floats) for p in prices)
         self._check(self._series(name.encode(), 1, values, len(params), multipliers.encode(), o, h, l, c,
-                                 len(prices[0]), pointers, len(arrays), error, len(error)), error)
+                                 len(prices[0]), threads, pointers, len(arrays), error, len(error)), error)
 
     def open(self, name, path, multipliers, ident):
         """A streamer (batch_runner.h) of instance `ident` of the library
