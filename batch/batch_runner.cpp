@@ -310,6 +310,22 @@ host::SimulationOptions checkedRun(const host::LibraryDescription& desc, std::si
 
 }  // namespace
 
+extern "C" int suite_batch_warm_up(const char* name, const double* params, std::size_t paramCount,
+                                   std::int64_t* bars, char* error, std::size_t errorSize) {
+    return guarded(error, errorSize, [&] {
+        const host::LibraryDescription& desc = library(name);
+        if (paramCount != desc.params.size()) {
+            throw host::HostError(desc.name + " takes " + std::to_string(desc.params.size()) + " parameters, " +
+                                  std::to_string(paramCount) + " given");
+        }
+        if (paramCount > 0 && params == nullptr) throw host::HostError("no parameters given");
+        if (bars == nullptr) throw host::HostError("no room for the warm-up");
+        std::vector<host::Value> values;
+        for (std::size_t p = 0; p < paramCount; ++p) values.push_back(parameter(desc.params[p], params[p]));
+        *bars = host::warmUpBars(desc, values);
+    });
+}
+
 extern "C" int suite_batch_series(const char* name, std::size_t instances, const double* params,
                                   std::size_t paramCount, const char* multipliers, const float* open,
                                   const float* high, const float* low, const float* close, std::size_t bars,

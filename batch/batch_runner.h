@@ -82,6 +82,13 @@ SUITE_BATCH_API int suite_batch_series(const char* library, size_t instances, co
  * `size` holds it all. */
 SUITE_BATCH_API int suite_batch_describe(char* text, size_t size, size_t* needed, char* error, size_t errorSize);
 
+/* The library's warm-up for one set of INIT's arguments but the identifier
+ * (`paramCount` values, each as suite_batch_run takes them): the bars at the
+ * start of a series, fed once in order from bar 1, whose CALC does not give
+ * the library's ready result; INT64_MAX for parameters that never leave it. */
+SUITE_BATCH_API int suite_batch_warm_up(const char* library, const double* params, size_t paramCount,
+                                        int64_t* bars, char* error, size_t errorSize);
+
 /* The first of the bars `from`, ..., `bars`-1 whose prices the library is
  * not meant to be given, by the one rule the host simulator applies (a price
  * DATA takes that is not a number, infinite, or not above 0; a high below

@@ -18,18 +18,37 @@ The functions and classes are generated from the libraries' descriptions
 gives a library's parameters and readings.
 """
 
-from . import _batch, _native, _streaming
+from . import _batch, _native, _streaming, _values
 from ._native import FOLDER_VARIABLE, use_library_folder
 from ._sweep import sweep
 from .errors import BatchError, LibraryNotFoundError
 
 __version__ = _native.VERSION
-__all__ = ["BatchError", "LibraryNotFoundError", "FOLDER_VARIABLE", "descriptions", "sweep", "use_library_folder"]
+__all__ = ["BatchError", "LibraryNotFoundError", "FOLDER_VARIABLE", "descriptions", "sweep", "use_library_folder",
+           "warm_up"]
 
 
 def descriptions():
     """Every library's description, as hostsim --describe --json gives it."""
     return _native.DESCRIPTIONS
+
+
+def warm_up(library, **params):
+    """The bars at the start of a series, fed once in order from bar 1, that
+    `library` (a name, as "zorvi") is still warming up on with these
+    parameters, the others at their defaults: the rows before its first
+    ready result (where CALC reports readiness, the rows its batch function
+    gives as NaN or <NA> for the warm-up). None for parameters that never
+    leave it."""
+    desc = next((d for d in _native.DESCRIPTIONS if d["name"] == library), None)
+    if desc is None:
+        raise ValueError(f"no library {library!r}: one of {', '.join(d['name'] for d in _native.DESCRIPTIONS)}")
+    defaults = {p["name"]: p["default"] for p in desc["init"]["params"]}
+    unknown = [name for name in params if name not in defaults]
+    if unknown:
+        raise TypeError(f"{library} has no parameter {unknown[0]!r} ({', '.join(defaults)})")
+    values = _values.init_values(desc, {**defaults, **params})
+    return _native.batch_runner().warm_up(library, values)
 
 
 for _desc in _native.DESCRIPTIONS:

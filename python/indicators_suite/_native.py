@@ -221,6 +221,8 @@ class BatchRunner:
         self._series = _bind(released, "suite_batch_series", ctypes.c_int, [
             char_p, size_t, p(ctypes.c_double), size_t, char_p, floats, floats, floats, floats, size_t, size_t,
             p(ctypes.c_void_p), size_t, char_p, size_t])
+        self._warm_up = _bind(held, "suite_batch_warm_up", ctypes.c_int, [
+            char_p, p(ctypes.c_double), size_t, p(ctypes.c_int64), char_p, size_t])
         self._open = _bind(held, "suite_batch_open", ctypes.c_int, [
             char_p, char_p, char_p, ctypes.c_int32, p(ctypes.c_void_p), char_p, size_t])
         self.close = _bind(held, "suite_batch_close", None, [ctypes.c_void_p])
@@ -244,6 +246,15 @@ class BatchRunner:
         text = ctypes.create_string_buffer(needed.value)
         self._check(self._describe(text, len(text), ctypes.byref(needed), error, len(error)), error)
         return json.loads(text.value.decode("utf-8"))
+
+    def warm_up(self, name, params):
+        """The library's warm-up in bars for INIT's values `params` (all but
+        the identifier), or None where it never ends."""
+        values = (ctypes.c_double * max(len(params), 1))(*params)
+        bars = ctypes.c_int64()
+        error = ctypes.create_string_buffer(self._ERROR_SIZE)
+        self._check(self._warm_up(name.encode(), values, len(params), ctypes.byref(bars), error, len(error)), error)
+        return None if bars.value == 2**63 - 1 else bars.value
 
     def columns(self, name, multipliers):
         """[(column name, "int32" or "float32"), ...] of a one-instance run."""

@@ -123,6 +123,30 @@ def test_warm_up_and_no_reading_are_nan_the_rest_the_platforms_values(name, samp
         assert warm.any() and not warm.all()
 
 
+@pytest.mark.parametrize("params", ["", "alternative"])
+@pytest.mark.parametrize("name", LIBRARIES)
+def test_the_warm_up_query_counts_the_rows_before_the_first_ready_one(name, params, sample):
+    desc = description(name)
+    kwargs = keyword_params(name, desc["alternativeParams"] if params else "")
+    raw = getattr(suite, name)(sample, raw=True, **kwargs)
+    ready = raw[desc["calc"]["export"]].to_numpy() == 1
+    bars = suite.warm_up(name, **kwargs)
+    if _native.READINGS[name]["warmUp"]:
+        # The rows its readings give as NaN for the warm-up are these, and none after.
+        assert bars is not None and 0 < bars < len(raw)
+        assert not ready[:bars].any() and ready[bars:].all()
+    else:
+        assert bars is not None and bars < len(raw)
+
+
+def test_the_warm_up_query_refuses_what_is_no_parameter():
+    assert suite.warm_up("merta", strengthMaxLength=90, confirmLookback=100) == 102
+    with pytest.raises(TypeError, match="no parameter 'length'"):
+        suite.warm_up("fenco", length=3)
+    with pytest.raises(ValueError, match="no library 'nine'"):
+        suite.warm_up("nine")
+
+
 @pytest.mark.parametrize("name", [d["name"] for d in suite.descriptions()
                                   if any(g["boolean"] for g in d["getters"])])
 def test_flags_are_nullable_booleans_and_the_platforms_int32_when_raw(name, sample):
