@@ -35,15 +35,14 @@ public:
     // last record's prices (bar 1 too), bar 1 after later bars restarts the
     // series, any other older bar is dropped.
     void store(float open, float high, float low, float close, std::int32_t bar) {
-        const DunraBar fresh(open, high, low, close, bar);
         DunraBar* tail = series.last();
         if (tail == nullptr || bar > tail->bar) {
-            series.append(fresh);
+            series.emplace(open, high, low, close, bar);
         } else if (bar == tail->bar) {
             // The bar is still forming (bar 1 included): only its prices change.
-            tail->copyPrices(fresh);
+            tail->copyPrices(DunraBar(open, high, low, close, bar));
         } else if (bar == 1) {
-            restart(fresh);
+            restart(DunraBar(open, high, low, close, bar));
         }
         // Any other older bar is dropped.
     }

@@ -217,11 +217,34 @@ public:
         return Stored::Ignored;
     }
 
+    // The same rule for the record Record(args...) makes, whose bar number
+    // is `bar`: an appended record is made in its place, not copied there
+    // from a record made elsewhere first (a copy reads back, in wider pieces,
+    // what the constructor has only just written, field by field).
+    template <class... Args>
+    Stored storeFrom(std::int32_t bar, const Args&... args) {
+        Record* tail = tail_;
+        if (bar == 1 || tail == nullptr || bar > tail->bar) {
+            emplace(args...);
+            return Stored::Appended;
+        }
+        if (bar == tail->bar) {
+            tail->copyPrices(Record(args...));
+            return Stored::Overwritten;
+        }
+        return Stored::Ignored;
+    }
+
     // Appends a copy of `fresh`. When the blocks are full a new one is
     // allocated first; if that fails the series is as it was.
-    void append(const Record& fresh) {
+    void append(const Record& fresh) { emplace(fresh); }
+
+    // Appends the record Record(args...) makes, made in place. Should making
+    // it throw, nothing has changed yet.
+    template <class... Args>
+    void emplace(const Args&... args) {
         if (free_ == chunkEnd_) nextChunk();
-        ::new (static_cast<void*>(free_)) Record(fresh);
+        ::new (static_cast<void*>(free_)) Record(args...);
         tail_ = free_++;
         ++size_;
     }
