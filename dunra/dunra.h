@@ -21,6 +21,18 @@ struct DunraBar : frame::PriceBar {
 // The bars whose CALC gives -1 before the lines are ready (frame/warm_up.h).
 inline std::int64_t warmUpBars(std::int32_t rangeLength) { return range::warmUpBars(rangeLength); }
 
+// The mean closes of the records ending with the one at `position`, at
+// most length1 (first) and length2 (second) of them; a length below 1 would
+// average no close at all and counts as 1, the record's own close. Each is
+// the sum from 0 of its closes, added oldest first, over their number: one
+// walk over the records adds each close to both sums that take it.
+struct CloseAverages {
+    float first;
+    float second;
+};
+CloseAverages closeAverages(const frame::BarSeries<DunraBar>& series, std::int64_t position, std::int32_t length1,
+                            std::int32_t length2);
+
 // The value every getter gives where there is no line.
 constexpr float kNoLine = -42.0f;
 

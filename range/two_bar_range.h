@@ -7,8 +7,17 @@
 //                  stored, the previous bar's low and high, the uncapped
 //                  two-bar range, and the warm-up (statistics run, ready);
 //   capRange()     the cap against the previous bar's mean;
-//   windowStats()  the mean and population deviation over the window;
-//   finish()       what every computation stores, and its result.
+//   keepRange()    the computed record's range, as the library caps it;
+//   windowStats()  the mean and population deviation over the window, into
+//                  the computed record;
+//   finish()       the bar becomes the latest computed one; CALC's result.
+//
+// Each result goes into the computed record as soon as it is known, in a
+// store of its own: the next computation reads the range (its window) and
+// the mean (its cap) from the record, and a store that also carried a later
+// result, the deviation, would hold those reads back until the whole window
+// had been added up twice; bars would then be computed one after the other
+// instead of overlapping.
 //
 // Records are named by position (frame/bar_series.h): the computation of the
 // record at position p is the host's CALC of bar number p + 1. A series is
@@ -143,47 +152,50 @@ std::optional<Step<Record>> begin(PriorPrices& prior, frame::BarSeries<Record>& 
                         range, statistics, ready(position, rangeLength)};
 }
 
-struct WindowStats {
-    float mean = 0.0f;
-    float deviation = 0.0f;
-};
+// The range the computed record keeps, the capped one where the library
+// caps it. Stored before the statistics run (which never read the computed
+// record's own stored range).
+template <class Record>
+void keepRange(const Step<Record>& step, float storedRange) {
+    step.current.range = storedRange;
+}
 
 // Mean and population deviation of `currentRange` together with the stored
 // ranges of the rangeLength - 1 records before the window's last record: one
 // float accumulator starting at the current value, the stored values added
-// oldest first. Both are 0 while the statistics do not run.
+// oldest first. Both are 0 while the statistics do not run. The computed
+// record receives each as it is known.
 template <class Record>
-WindowStats windowStats(const frame::BarSeries<Record>& series, const Step<Record>& step,
-                        std::int32_t rangeLength, float currentRange) {
-    WindowStats s;
-    if (!step.statistics) return s;
+void windowStats(const frame::BarSeries<Record>& series, const Step<Record>& step, std::int32_t rangeLength,
+                 float currentRange) {
+    Record& r = step.current;
+    if (!step.statistics) {
+        r.rangeMean = 0.0f;
+        r.rangeDeviation = 0.0f;
+        return;
+    }
     const std::int64_t length = windowLength(rangeLength);
     const std::int64_t first = step.windowLast - length + 1;
     const float divisor = static_cast<float>(length);
     float sum = currentRange;
     const auto from = static_cast<std::size_t>(first);
     const auto to = static_cast<std::size_t>(step.windowLast);
-    series.forEach(from, to, [&](const Record& r) { sum += r.range; });
-    s.mean = sum / divisor;
-    const float mean = s.mean;
+    series.forEach(from, to, [&](const Record& w) { sum += w.range; });
+    const float mean = sum / divisor;
+    r.rangeMean = mean;
     const float d0 = currentRange - mean;
     float squares = d0 * d0;
-    series.forEach(from, to, [&](const Record& r) {
-        const float d = r.range - mean;
+    series.forEach(from, to, [&](const Record& w) {
+        const float d = w.range - mean;
         squares += d * d;
     });
-    s.deviation = std::sqrt(squares / divisor);
-    return s;
+    r.rangeDeviation = std::sqrt(squares / divisor);
 }
 
-// The computed record receives the range as the library caps it and the
-// window statistics, and its bar becomes the latest computed one. The result
-// of CALC: 1 when the bar is ready, -1 otherwise.
+// The computed bar becomes the latest computed one. The result of CALC: 1
+// when the bar is ready, -1 otherwise.
 template <class Record>
-std::int32_t finish(PriorPrices& prior, const Step<Record>& step, float storedRange, const WindowStats& stats) {
-    step.current.range = storedRange;
-    step.current.rangeMean = stats.mean;
-    step.current.rangeDeviation = stats.deviation;
+std::int32_t finish(PriorPrices& prior, const Step<Record>& step) {
     prior.lastCalcBar = static_cast<std::int32_t>(step.bar);
     return step.ready ? 1 : -1;
 }
