@@ -243,10 +243,8 @@ public:
     // it throw, nothing has changed yet.
     template <class... Args>
     void emplace(const Args&... args) {
-        if (free_ == chunkEnd_) nextChunk();
-        ::new (static_cast<void*>(free_)) Record(args...);
-        tail_ = free_++;
-        ++size_;
+        if (free_ == chunkEnd_) return emplaceInNextChunk(args...);
+        place(args...);
     }
 
     // Drops every record from position `keep` on. Their room stays with the
@@ -287,6 +285,25 @@ private:
         chunkEnd_ = std::exchange(other.chunkEnd_, nullptr);
         other.chunks_.clear();
         other.blocks_.clear();
+    }
+
+    // emplace() when the open chunk is full, out of line with the opening of
+    // the next, so that the common append calls nothing.
+    template <class... Args>
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void emplaceInNextChunk(Args... args) {
+        nextChunk();
+        place(args...);
+    }
+
+    // Makes the record at free_, inside the open chunk, the last one.
+    template <class... Args>
+    void place(const Args&... args) {
+        ::new (static_cast<void*>(free_)) Record(args...);
+        tail_ = free_++;
+        ++size_;
     }
 
     // The chunk being filled is full (or none is open; size_ is then a whole

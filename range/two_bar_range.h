@@ -104,8 +104,10 @@ struct Step {
 //  - the two-bar range: at the second record its own high minus low, after it
 //    the span of the previous bar's low and high, the current low and high
 //    and the close two bars back.
+// begin() and windowStats() are the body of every computation and are
+// kept in it: a call would pass the step through memory.
 template <class Record>
-std::optional<Step<Record>> begin(PriorPrices& prior, frame::BarSeries<Record>& series, std::int64_t position,
+[[gnu::always_inline]] inline std::optional<Step<Record>> begin(PriorPrices& prior, frame::BarSeries<Record>& series, std::int64_t position,
                                   std::int32_t rangeLength) {
     if (position < 1) return std::nullopt;
     Record* current = series.at(position);
@@ -166,7 +168,7 @@ void keepRange(const Step<Record>& step, float storedRange) {
 // oldest first. Both are 0 while the statistics do not run. The computed
 // record receives each as it is known.
 template <class Record>
-void windowStats(const frame::BarSeries<Record>& series, const Step<Record>& step, std::int32_t rangeLength,
+[[gnu::always_inline]] inline void windowStats(const frame::BarSeries<Record>& series, const Step<Record>& step, std::int32_t rangeLength,
                  float currentRange) {
     Record& r = step.current;
     if (!step.statistics) {
