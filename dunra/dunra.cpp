@@ -38,12 +38,15 @@ std::int32_t Dunra::calc(std::int32_t n) {
     DunraBar& r = step->current;
     const DunraBar& previous = step->previous;
 
+    const float range = range::capRange(step->range, previous.rangeMean, rangeCapFactor);
+    range::keepRange(*step, range);
+    // The statistics take the capped range.
+    const float mean = range::windowMean(series, *step, rangeLength, range);
+
     // The side compares two close averages that end with the computed
     // record, also in a shifted computation.
     const CloseAverages averages = closeAverages(series, position, averageLength1, averageLength2);
     const bool isLong = averages.second > averages.first;
-    const float range = range::capRange(step->range, previous.rangeMean, rangeCapFactor);
-    range::keepRange(*step, range);
 
     // Once the statistics run the extreme carries on from the previous bar's;
     // in warm-up it starts from the current close.
@@ -57,8 +60,7 @@ std::int32_t Dunra::calc(std::int32_t n) {
     r.extreme = extreme;
     r.isLong = isLong;
 
-    // The statistics take the capped range.
-    range::windowStats(series, *step, rangeLength, range);
+    range::windowDeviation(series, *step, rangeLength, range, mean);
     return range::finish(prices, *step);
 }
 

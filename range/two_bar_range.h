@@ -9,7 +9,8 @@
 //   capRange()     the cap against the previous bar's mean;
 //   keepRange()    the computed record's range, as the library caps it;
 //   windowStats()  the mean and population deviation over the window, into
-//                  the computed record;
+//                  the computed record (windowMean() and windowDeviation()
+//                  apart);
 //   finish()       the bar becomes the latest computed one; CALC's result.
 //
 // Each result goes into the computed record as soon as it is known, in a
@@ -167,31 +168,51 @@ void keepRange(const Step<Record>& step, float storedRange) {
 // float accumulator starting at the current value, the stored values added
 // oldest first. Both are 0 while the statistics do not run. The computed
 // record receives each as it is known.
+//
+// windowMean() and windowDeviation() are the two passes over the window, for
+// a library with work of its own that depends on neither: done between the
+// two, that work runs while the additions of the mean are still under way.
 template <class Record>
-[[gnu::always_inline]] inline void windowStats(const frame::BarSeries<Record>& series, const Step<Record>& step, std::int32_t rangeLength,
-                 float currentRange) {
+[[gnu::always_inline]] inline float windowMean(const frame::BarSeries<Record>& series, const Step<Record>& step,
+                                               std::int32_t rangeLength, float currentRange) {
     Record& r = step.current;
     if (!step.statistics) {
         r.rangeMean = 0.0f;
+        return 0.0f;
+    }
+    const std::int64_t length = windowLength(rangeLength);
+    float sum = currentRange;
+    series.forEach(static_cast<std::size_t>(step.windowLast - length + 1), static_cast<std::size_t>(step.windowLast),
+                   [&](const Record& w) { sum += w.range; });
+    const float mean = sum / static_cast<float>(length);
+    r.rangeMean = mean;
+    return mean;
+}
+
+// The deviation's pass, about the mean windowMean() gave.
+template <class Record>
+[[gnu::always_inline]] inline void windowDeviation(const frame::BarSeries<Record>& series, const Step<Record>& step,
+                                                   std::int32_t rangeLength, float currentRange, float mean) {
+    Record& r = step.current;
+    if (!step.statistics) {
         r.rangeDeviation = 0.0f;
         return;
     }
     const std::int64_t length = windowLength(rangeLength);
-    const std::int64_t first = step.windowLast - length + 1;
-    const float divisor = static_cast<float>(length);
-    float sum = currentRange;
-    const auto from = static_cast<std::size_t>(first);
-    const auto to = static_cast<std::size_t>(step.windowLast);
-    series.forEach(from, to, [&](const Record& w) { sum += w.range; });
-    const float mean = sum / divisor;
-    r.rangeMean = mean;
     const float d0 = currentRange - mean;
     float squares = d0 * d0;
-    series.forEach(from, to, [&](const Record& w) {
-        const float d = w.range - mean;
-        squares += d * d;
-    });
-    r.rangeDeviation = std::sqrt(squares / divisor);
+    series.forEach(static_cast<std::size_t>(step.windowLast - length + 1), static_cast<std::size_t>(step.windowLast),
+                   [&](const Record& w) {
+                       const float d = w.range - mean;
+                       squares += d * d;
+                   });
+    r.rangeDeviation = std::sqrt(squares / static_cast<float>(length));
+}
+
+template <class Record>
+[[gnu::always_inline]] inline void windowStats(const frame::BarSeries<Record>& series, const Step<Record>& step,
+                                               std::int32_t rangeLength, float currentRange) {
+    windowDeviation(series, step, rangeLength, currentRange, windowMean(series, step, rangeLength, currentRange));
 }
 
 // The computed bar becomes the latest computed one. The result of CALC: 1
