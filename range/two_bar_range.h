@@ -123,10 +123,13 @@ template <class Record>
     const bool statistics = statisticsRun(position, rangeLength);
     // Every record read lies before the current one, which is stored, so
     // only the start of the series can be missing; the capture source,
-    // position - 1, is stored whenever the current record is.
-    if (previous < 0) return std::nullopt;
-    if (position > 1 && twoBack < 0) return std::nullopt;
-    if (statistics && windowLast - windowLength(rangeLength) + 1 < 0) return std::nullopt;
+    // position - 1, is stored whenever the current record is. Aligned, the
+    // previous record (position - 1 >= 0), the one two back from the third
+    // record on and the window (its first position - length + 1 >= 1 once the
+    // statistics run, at position >= length) are all stored; shifted, one
+    // further back, the previous record is missing at position 1 and the one
+    // two back at position 2, and the window is stored (position - length >= 0).
+    if (!aligned && position <= 2) return std::nullopt;
 
     if (bar > prior.lastCalcBar) {
         const Record& before = series[static_cast<std::size_t>(position - 1)];
