@@ -129,7 +129,13 @@ public:
     Record* at(std::int64_t position) const {
         if (!holds(position)) return nullptr;
         FRAME_COUNT_RECORD_READ();
-        return &slot(static_cast<std::size_t>(position));
+        Record* record = &slot(static_cast<std::size_t>(position));
+#if defined(__GNUC__)
+        // A stored record has an address: a caller's test for nullptr is
+        // then the test of holds() alone.
+        if (record == nullptr) __builtin_unreachable();
+#endif
+        return record;
     }
 
     // Whether the record bar number `bar` addresses is stored and carries that
