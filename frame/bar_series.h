@@ -129,7 +129,9 @@ public:
     Record* at(std::int64_t position) const {
         if (!holds(position)) return nullptr;
         FRAME_COUNT_RECORD_READ();
-        Record* record = &slot(static_cast<std::size_t>(position));
+        // The last record, the one most often asked for, needs no look-up.
+        const auto p = static_cast<std::size_t>(position);
+        Record* record = p + 1 == size_ ? tail_ : &slot(p);
 #if defined(__GNUC__)
         // A stored record has an address: a caller's test for nullptr is
         // then the test of holds() alone.
