@@ -2,21 +2,26 @@
 
 namespace dunra {
 
-namespace {
-
-// Mean close of the records ending with the one at `position`, at most
-// `length` of them, added oldest first. A length below 1 would average no
-// close at all: it counts as 1, the computed record's own close.
-float closeAverage(const frame::BarSeries<DunraBar>& series, std::int64_t position, std::int32_t length) {
-    const std::int64_t closes = length < 1 ? 1 : length;
-    const std::int64_t m = position + 1 < closes ? position + 1 : closes;
-    float sum = 0.0f;
-    series.forEach(static_cast<std::size_t>(position - m + 1), static_cast<std::size_t>(position + 1),
-                   [&](const DunraBar& r) { sum += r.close; });
-    return sum / static_cast<float>(m);
+CloseAverages closeAverages(const frame::BarSeries<DunraBar>& series, std::int64_t position, std::int32_t length1,
+                            std::int32_t length2) {
+    const auto closes = [&](std::int32_t length) {
+        const std::int64_t wanted = length < 1 ? 1 : length;
+        return position + 1 < wanted ? position + 1 : wanted;
+    };
+    const std::int64_t m1 = closes(length1);
+    const std::int64_t m2 = closes(length2);
+    const auto end = static_cast<std::size_t>(position + 1);
+    const auto longer = static_cast<std::size_t>(m1 > m2 ? m1 : m2);
+    const auto shorter = static_cast<std::size_t>(m1 > m2 ? m2 : m1);
+    float longSum = 0.0f;
+    float shortSum = 0.0f;
+    series.forEach(end - longer, end - shorter, [&](const DunraBar& r) { longSum += r.close; });
+    series.forEach(end - shorter, end, [&](const DunraBar& r) {
+        longSum += r.close;
+        shortSum += r.close;
+    });
+    return {(m1 > m2 ? longSum : shortSum) / static_cast<float>(m1), (m1 > m2 ? shortSum : longSum) / static_cast<float>(m2)};
 }
-
-}  // namespace
 
 // The host started its bars again: only the first record stays, renewed
 // with the new prices and cleared results. The prior and captured prices and
@@ -33,11 +38,15 @@ std::int32_t Dunra::calc(std::int32_t n) {
     DunraBar& r = step->current;
     const DunraBar& previous = step->previous;
 
+    const float range = range::capRange(step->range, previous.rangeMean, rangeCapFactor);
+    range::keepRange(*step, range);
+    // The statistics take the capped range.
+    const float mean = range::windowMean(series, *step, rangeLength, range);
+
     // The side compares two close averages that end with the computed
     // record, also in a shifted computation.
-    const bool isLong = closeAverage(series, position, averageLength2) > closeAverage(series, position, averageLength1);
-    const float range = range::capRange(step->range, previous.rangeMean, rangeCapFactor);
-    const range::WindowStats stats = range::windowStats(series, *step, rangeLength, range);
+    const CloseAverages averages = closeAverages(series, position, averageLength1, averageLength2);
+    const bool isLong = averages.second > averages.first;
 
     // Once the statistics run the extreme carries on from the previous bar's;
     // in warm-up it starts from the current close.
@@ -50,7 +59,9 @@ std::int32_t Dunra::calc(std::int32_t n) {
     }
     r.extreme = extreme;
     r.isLong = isLong;
-    return range::finish(prices, *step, range, stats);
+
+    range::windowDeviation(series, *step, rangeLength, range, mean);
+    return range::finish(prices, *step);
 }
 
 }  // namespace dunra

@@ -21,6 +21,18 @@ struct DunraBar : frame::PriceBar {
 // The bars whose CALC gives -1 before the lines are ready (frame/warm_up.h).
 inline std::int64_t warmUpBars(std::int32_t rangeLength) { return range::warmUpBars(rangeLength); }
 
+// The mean closes of the records ending with the one at `position`, at
+// most length1 (first) and length2 (second) of them; a length below 1 would
+// average no close at all and counts as 1, the record's own close. Each is
+// the sum from 0 of its closes, added oldest first, over their number: one
+// walk over the records adds each close to both sums that take it.
+struct CloseAverages {
+    float first;
+    float second;
+};
+CloseAverages closeAverages(const frame::BarSeries<DunraBar>& series, std::int64_t position, std::int32_t length1,
+                            std::int32_t length2);
+
 // The value every getter gives where there is no line.
 constexpr float kNoLine = -42.0f;
 
@@ -35,15 +47,14 @@ public:
     // last record's prices (bar 1 too), bar 1 after later bars restarts the
     // series, any other older bar is dropped.
     void store(float open, float high, float low, float close, std::int32_t bar) {
-        const DunraBar fresh(open, high, low, close, bar);
         DunraBar* tail = series.last();
         if (tail == nullptr || bar > tail->bar) {
-            series.append(fresh);
+            series.emplace(open, high, low, close, bar);
         } else if (bar == tail->bar) {
             // The bar is still forming (bar 1 included): only its prices change.
-            tail->copyPrices(fresh);
+            tail->copyPrices(DunraBar(open, high, low, close, bar));
         } else if (bar == 1) {
-            restart(fresh);
+            restart(DunraBar(open, high, low, close, bar));
         }
         // Any other older bar is dropped.
     }

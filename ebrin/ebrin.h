@@ -22,7 +22,7 @@ public:
         : id(id), strideCount(strideCount), stride(stride) {}
 
     void store(float high, float low, float close, std::int32_t bar) {
-        series.store(stochastic::PermData(high, low, close, bar));
+        series.storeFrom(bar, high, low, close, bar);
     }
 
     // Computes bar n, the record at position n - 1, and keeps its averages:

@@ -7,9 +7,9 @@ std::int32_t Fenco::calc(std::int32_t n) {
     if (!step) return -1;
     // The statistics take this bar's full range; the record keeps it capped,
     // so later windows read the capped value.
-    const range::WindowStats stats = range::windowStats(series, *step, rangeLength, step->range);
-    const float stored = range::capRange(step->range, step->previous.rangeMean, rangeCapFactor);
-    return range::finish(prices, *step, stored, stats);
+    range::keepRange(*step, range::capRange(step->range, step->previous.rangeMean, rangeCapFactor));
+    range::windowStats(series, *step, rangeLength, step->range);
+    return range::finish(prices, *step);
 }
 
 }  // namespace fenco

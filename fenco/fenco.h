@@ -28,7 +28,7 @@ public:
         : id(id), rangeLength(rangeLength), flag(flag) {}
 
     void store(float open, float high, float low, float close, std::int32_t bar) {
-        series.store(FencoBar(open, high, low, close, bar));
+        series.storeFrom(bar, open, high, low, close, bar);
     }
 
     // Computes bar n, the record at position n - 1; 1 when its statistics

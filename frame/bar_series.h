@@ -129,7 +129,15 @@ public:
     Record* at(std::int64_t position) const {
         if (!holds(position)) return nullptr;
         FRAME_COUNT_RECORD_READ();
-        return &slot(static_cast<std::size_t>(position));
+        // The last record, the one most often asked for, needs no look-up.
+        const auto p = static_cast<std::size_t>(position);
+        Record* record = p + 1 == size_ ? tail_ : &slot(p);
+#if defined(__GNUC__)
+        // A stored record has an address: a caller's test for nullptr is
+        // then the test of holds() alone.
+        if (record == nullptr) __builtin_unreachable();
+#endif
+        return record;
     }
 
     // Whether the record bar number `bar` addresses is stored and carries that
@@ -217,13 +225,34 @@ public:
         return Stored::Ignored;
     }
 
+    // The same rule for the record Record(args...) makes, whose bar number
+    // is `bar`: an appended record is made in its place, not copied there
+    // from a record made elsewhere first (a copy reads back, in wider pieces,
+    // what the constructor has only just written, field by field).
+    template <class... Args>
+    Stored storeFrom(std::int32_t bar, const Args&... args) {
+        Record* tail = tail_;
+        if (bar == 1 || tail == nullptr || bar > tail->bar) {
+            emplace(args...);
+            return Stored::Appended;
+        }
+        if (bar == tail->bar) {
+            tail->copyPrices(Record(args...));
+            return Stored::Overwritten;
+        }
+        return Stored::Ignored;
+    }
+
     // Appends a copy of `fresh`. When the blocks are full a new one is
     // allocated first; if that fails the series is as it was.
-    void append(const Record& fresh) {
-        if (free_ == chunkEnd_) nextChunk();
-        ::new (static_cast<void*>(free_)) Record(fresh);
-        tail_ = free_++;
-        ++size_;
+    void append(const Record& fresh) { emplace(fresh); }
+
+    // Appends the record Record(args...) makes, made in place. Should making
+    // it throw, nothing has changed yet.
+    template <class... Args>
+    void emplace(const Args&... args) {
+        if (free_ == chunkEnd_) return emplaceInNextChunk(args...);
+        place(args...);
     }
 
     // Drops every record from position `keep` on. Their room stays with the
@@ -264,6 +293,25 @@ private:
         chunkEnd_ = std::exchange(other.chunkEnd_, nullptr);
         other.chunks_.clear();
         other.blocks_.clear();
+    }
+
+    // emplace() when the open chunk is full, out of line with the opening of
+    // the next, so that the common append calls nothing.
+    template <class... Args>
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void emplaceInNextChunk(Args... args) {
+        nextChunk();
+        place(args...);
+    }
+
+    // Makes the record at free_, inside the open chunk, the last one.
+    template <class... Args>
+    void place(const Args&... args) {
+        ::new (static_cast<void*>(free_)) Record(args...);
+        tail_ = free_++;
+        ++size_;
     }
 
     // The chunk being filled is full (or none is open; size_ is then a whole

@@ -48,48 +48,96 @@ std::int32_t initInstance(Registry<Instance>& registry, Build&& build) noexcept 
     }
 }
 
-// Every other export: runs `body` on the instance registered under `id`.
-// An unknown identifier gives `missing`; an exception escaping the body gives
-// `failed` (DATA reports 0 when it could not store a bar). A float result
-// that is not a number is given as the one quiet NaN.
+// Every other export runs a body on the instance registered under its
+// identifier. An unknown identifier gives `missing`; an exception escaping
+// the body gives `failed` (DATA reports 0 when it could not store a bar). A
+// float result that is not a number is given as the one quiet NaN.
+//
+// The common call names the instance named last, which the registry answers
+// with one compare; that path calls nothing, so the export needs no frame.
+// Any other identifier goes to `otherwise`: either kLookUp, which looks it up
+// in the registry's table here, or a call of a function of the export's own
+// arguments that does so (FRAME_DEFINE_EXPORTS makes that one out of line, so
+// that the export's arguments pass straight on).
+struct LookUp {};
+inline constexpr LookUp kLookUp{};
+
+namespace detail {
+
 template <class Instance, class Result, class Body>
-Result withInstance(const Registry<Instance>& registry, std::int32_t id, Result missing,
-                    Result failed, Body&& body) noexcept {
+Result runOn(Instance& instance, Result failed, Body& body) noexcept {
     try {
-        Instance* instance = registry.find(id);
-        if (instance == nullptr) return missing;
         if constexpr (std::is_same_v<Result, float>) {
-            return canonicalNan(body(*instance));
+            return canonicalNan(body(instance));
         } else {
-            return body(*instance);
+            return body(instance);
         }
     } catch (...) {
         return failed;
     }
 }
 
+}  // namespace detail
+
+template <class Instance, class Result, class Otherwise, class Body>
+Result withInstance(const Registry<Instance>& registry, std::int32_t id, Result missing, Result failed,
+                    Otherwise&& otherwise, Body&& body) noexcept {
+    if (registry.isRecent(id)) return detail::runOn(registry.recent(), failed, body);
+    if constexpr (std::is_same_v<std::decay_t<Otherwise>, LookUp>) {
+        Instance* instance = nullptr;
+        try {
+            instance = registry.find(id);
+        } catch (...) {
+            return failed;
+        }
+        if (instance == nullptr) return missing;
+        return detail::runOn(*instance, failed, body);
+    } else {
+        static_cast<void>(missing);
+        return otherwise();
+    }
+}
+
+template <class Instance, class Result, class Body>
+Result withInstance(const Registry<Instance>& registry, std::int32_t id, Result missing, Result failed,
+                    Body&& body) noexcept {
+    return withInstance(registry, id, missing, failed, kLookUp, std::forward<Body>(body));
+}
+
 template <class Instance, class Result, class Body>
 Result withInstance(const Registry<Instance>& registry, std::int32_t id, Result missing,
                     Body&& body) noexcept {
-    return withInstance(registry, id, missing, missing, std::forward<Body>(body));
+    return withInstance(registry, id, missing, missing, kLookUp, std::forward<Body>(body));
 }
 
 // DATA: hands the prices and the bar number to the instance's store().
 // 1 whatever the series did with the bar; -1 for an unknown identifier; 0
 // when the bar could not be stored (out of memory).
-template <class Instance, class... Prices>
-std::int32_t storeBar(const Registry<Instance>& registry, std::int32_t id, std::int32_t bar,
-                      Prices... prices) noexcept {
-    return withInstance(registry, id, -1, 0, [&](Instance& instance) {
+template <class Instance, class Otherwise, class... Prices>
+std::int32_t storeBarOr(const Registry<Instance>& registry, std::int32_t id, Otherwise&& otherwise,
+                        std::int32_t bar, Prices... prices) noexcept {
+    return withInstance(registry, id, -1, 0, otherwise, [&](Instance& instance) {
         instance.store(prices..., bar);
         return 1;
     });
 }
 
+template <class Instance, class... Prices>
+std::int32_t storeBar(const Registry<Instance>& registry, std::int32_t id, std::int32_t bar,
+                      Prices... prices) noexcept {
+    return storeBarOr(registry, id, kLookUp, bar, prices...);
+}
+
 // CALC: the instance's calc() for the bar; -1 for an unknown identifier.
+template <class Instance, class Otherwise>
+std::int32_t calcBarOr(const Registry<Instance>& registry, std::int32_t id, Otherwise&& otherwise,
+                       std::int32_t bar) noexcept {
+    return withInstance(registry, id, -1, -1, otherwise, [&](Instance& instance) { return instance.calc(bar); });
+}
+
 template <class Instance>
 std::int32_t calcBar(const Registry<Instance>& registry, std::int32_t id, std::int32_t bar) noexcept {
-    return withInstance(registry, id, -1, [&](Instance& instance) { return instance.calc(bar); });
+    return calcBarOr(registry, id, kLookUp, bar);
 }
 
 }  // namespace frame

@@ -127,21 +127,57 @@
     FRAME_TABLE_GETTERS(TABLE, FRAME_TABLE_READING_)                                                      \
     }
 
+// Every export has a twin of the same arguments, out of line, that finds an
+// identifier other than the one named last in the registry's table: the
+// export itself only compares the identifier and passes its arguments on to
+// the twin (frame/export_helpers.h).
+#if defined(__GNUC__)
+#define FRAME_TABLE_OUT_OF_LINE __attribute__((noinline))
+#else
+#define FRAME_TABLE_OUT_OF_LINE
+#endif
+
 #define FRAME_TABLE_DEFINE_DATA_(name, prices)                                                            \
+    namespace {                                                                                           \
+    FRAME_TABLE_OUT_OF_LINE std::int32_t name##_lookUp(FRAME_TABLE_PRICE_PARAMS_##prices, std::int32_t bar, \
+                                                      std::int32_t id) noexcept {                         \
+        return ::frame::storeBar(frame_table_registry, id, bar, FRAME_TABLE_PRICE_ARGS_##prices);         \
+    }                                                                                                     \
+    }                                                                                                     \
     FRAME_EXPORT std::int32_t FRAME_CALL name(FRAME_TABLE_PRICE_PARAMS_##prices, std::int32_t bar,        \
                                               std::int32_t id) {                                          \
-        return ::frame::storeBar(frame_table_registry, id, bar, FRAME_TABLE_PRICE_ARGS_##prices);         \
+        return ::frame::storeBarOr(                                                                       \
+            frame_table_registry, id, [&] { return name##_lookUp(FRAME_TABLE_PRICE_ARGS_##prices, bar, id); }, \
+            bar, FRAME_TABLE_PRICE_ARGS_##prices);                                                        \
     }
 #define FRAME_TABLE_DEFINE_CALC_(name)                                                                    \
-    FRAME_EXPORT std::int32_t FRAME_CALL name(std::int32_t bar, std::int32_t id) {                        \
+    namespace {                                                                                           \
+    FRAME_TABLE_OUT_OF_LINE std::int32_t name##_lookUp(std::int32_t bar, std::int32_t id) noexcept {       \
         return ::frame::calcBar(frame_table_registry, id, bar);                                           \
+    }                                                                                                     \
+    }                                                                                                     \
+    FRAME_EXPORT std::int32_t FRAME_CALL name(std::int32_t bar, std::int32_t id) {                        \
+        return ::frame::calcBarOr(frame_table_registry, id, [&] { return name##_lookUp(bar, id); }, bar); \
     }
+#define FRAME_TABLE_GETTER_BODY_(name, shape)                                                             \
+    [&](const frame_table_instance& instance) {                                                           \
+        return frame_table_readings::name(instance FRAME_TABLE_READING_ARGS_##shape);                     \
+    }
+#define FRAME_TABLE_GETTER_ARGS_id id
+#define FRAME_TABLE_GETTER_ARGS_bar bar, multiplier, id
 #define FRAME_TABLE_DEFINE_GETTER_(name, result, shape, none, ...)                                        \
+    namespace {                                                                                           \
+    FRAME_TABLE_OUT_OF_LINE result name##_lookUp(FRAME_TABLE_GETTER_PARAMS_##shape) noexcept {            \
+        return ::frame::withInstance(frame_table_registry, id, static_cast<result>(none),                 \
+                                     static_cast<result>(none), ::frame::kLookUp,                         \
+                                     FRAME_TABLE_GETTER_BODY_(name, shape));                              \
+    }                                                                                                     \
+    }                                                                                                     \
     FRAME_EXPORT result FRAME_CALL name(FRAME_TABLE_GETTER_PARAMS_##shape) {                              \
         return ::frame::withInstance(frame_table_registry, id, static_cast<result>(none),                 \
-                                     [&](const frame_table_instance& instance) {                          \
-                                         return frame_table_readings::name(instance FRAME_TABLE_READING_ARGS_##shape);  \
-                                     });                                                                  \
+                                     static_cast<result>(none),                                           \
+                                     [&] { return name##_lookUp(FRAME_TABLE_GETTER_ARGS_##shape); },      \
+                                     FRAME_TABLE_GETTER_BODY_(name, shape));                              \
     }
 
 // The registry of instances, the readings and every export, defined

@@ -28,6 +28,10 @@ public:
         return findAndRemember(id);
     }
 
+    // Whether id names the instance found last, which recent() then is.
+    bool isRecent(std::int32_t id) const { return recentId_ == id; }
+    Instance& recent() const { return *recent_; }
+
     // Files a freshly built instance under its identifier, destroying the
     // instance registered with it before, if any. The new instance is built
     // by the caller before anything is removed, and the slot for a new

@@ -30,7 +30,7 @@ public:
 
     // The common storage rule of the bar series.
     void store(float open, float high, float low, float close, std::int32_t bar) {
-        series_.store(GavriBar(open, high, low, close, bar));
+        series_.storeFrom(bar, open, high, low, close, bar);
     }
 
     // Computes the bar at position bar - 1: 1 if a swing event was published,

@@ -7,8 +7,18 @@
 //                  stored, the previous bar's low and high, the uncapped
 //                  two-bar range, and the warm-up (statistics run, ready);
 //   capRange()     the cap against the previous bar's mean;
-//   windowStats()  the mean and population deviation over the window;
-//   finish()       what every computation stores, and its result.
+//   keepRange()    the computed record's range, as the library caps it;
+//   windowStats()  the mean and population deviation over the window, into
+//                  the computed record (windowMean() and windowDeviation()
+//                  apart);
+//   finish()       the bar becomes the latest computed one; CALC's result.
+//
+// Each result goes into the computed record as soon as it is known, in a
+// store of its own: the next computation reads the range (its window) and
+// the mean (its cap) from the record, and a store that also carried a later
+// result, the deviation, would hold those reads back until the whole window
+// had been added up twice; bars would then be computed one after the other
+// instead of overlapping.
 //
 // Records are named by position (frame/bar_series.h): the computation of the
 // record at position p is the host's CALC of bar number p + 1. A series is
@@ -95,8 +105,10 @@ struct Step {
 //  - the two-bar range: at the second record its own high minus low, after it
 //    the span of the previous bar's low and high, the current low and high
 //    and the close two bars back.
+// begin() and windowStats() are the body of every computation and are
+// kept in it: a call would pass the step through memory.
 template <class Record>
-std::optional<Step<Record>> begin(PriorPrices& prior, frame::BarSeries<Record>& series, std::int64_t position,
+[[gnu::always_inline]] inline std::optional<Step<Record>> begin(PriorPrices& prior, frame::BarSeries<Record>& series, std::int64_t position,
                                   std::int32_t rangeLength) {
     if (position < 1) return std::nullopt;
     Record* current = series.at(position);
@@ -111,10 +123,13 @@ std::optional<Step<Record>> begin(PriorPrices& prior, frame::BarSeries<Record>& 
     const bool statistics = statisticsRun(position, rangeLength);
     // Every record read lies before the current one, which is stored, so
     // only the start of the series can be missing; the capture source,
-    // position - 1, is stored whenever the current record is.
-    if (previous < 0) return std::nullopt;
-    if (position > 1 && twoBack < 0) return std::nullopt;
-    if (statistics && windowLast - windowLength(rangeLength) + 1 < 0) return std::nullopt;
+    // position - 1, is stored whenever the current record is. Aligned, the
+    // previous record (position - 1 >= 0), the one two back from the third
+    // record on and the window (its first position - length + 1 >= 1 once the
+    // statistics run, at position >= length) are all stored; shifted, one
+    // further back, the previous record is missing at position 1 and the one
+    // two back at position 2, and the window is stored (position - length >= 0).
+    if (!aligned && position <= 2) return std::nullopt;
 
     if (bar > prior.lastCalcBar) {
         const Record& before = series[static_cast<std::size_t>(position - 1)];
@@ -143,47 +158,70 @@ std::optional<Step<Record>> begin(PriorPrices& prior, frame::BarSeries<Record>& 
                         range, statistics, ready(position, rangeLength)};
 }
 
-struct WindowStats {
-    float mean = 0.0f;
-    float deviation = 0.0f;
-};
+// The range the computed record keeps, the capped one where the library
+// caps it. Stored before the statistics run (which never read the computed
+// record's own stored range).
+template <class Record>
+void keepRange(const Step<Record>& step, float storedRange) {
+    step.current.range = storedRange;
+}
 
 // Mean and population deviation of `currentRange` together with the stored
 // ranges of the rangeLength - 1 records before the window's last record: one
 // float accumulator starting at the current value, the stored values added
-// oldest first. Both are 0 while the statistics do not run.
+// oldest first. Both are 0 while the statistics do not run. The computed
+// record receives each as it is known.
+//
+// windowMean() and windowDeviation() are the two passes over the window, for
+// a library with work of its own that depends on neither: done between the
+// two, that work runs while the additions of the mean are still under way.
 template <class Record>
-WindowStats windowStats(const frame::BarSeries<Record>& series, const Step<Record>& step,
-                        std::int32_t rangeLength, float currentRange) {
-    WindowStats s;
-    if (!step.statistics) return s;
+[[gnu::always_inline]] inline float windowMean(const frame::BarSeries<Record>& series, const Step<Record>& step,
+                                               std::int32_t rangeLength, float currentRange) {
+    Record& r = step.current;
+    if (!step.statistics) {
+        r.rangeMean = 0.0f;
+        return 0.0f;
+    }
     const std::int64_t length = windowLength(rangeLength);
-    const std::int64_t first = step.windowLast - length + 1;
-    const float divisor = static_cast<float>(length);
     float sum = currentRange;
-    const auto from = static_cast<std::size_t>(first);
-    const auto to = static_cast<std::size_t>(step.windowLast);
-    series.forEach(from, to, [&](const Record& r) { sum += r.range; });
-    s.mean = sum / divisor;
-    const float mean = s.mean;
-    const float d0 = currentRange - mean;
-    float squares = d0 * d0;
-    series.forEach(from, to, [&](const Record& r) {
-        const float d = r.range - mean;
-        squares += d * d;
-    });
-    s.deviation = std::sqrt(squares / divisor);
-    return s;
+    series.forEach(static_cast<std::size_t>(step.windowLast - length + 1), static_cast<std::size_t>(step.windowLast),
+                   [&](const Record& w) { sum += w.range; });
+    const float mean = sum / static_cast<float>(length);
+    r.rangeMean = mean;
+    return mean;
 }
 
-// The computed record receives the range as the library caps it and the
-// window statistics, and its bar becomes the latest computed one. The result
-// of CALC: 1 when the bar is ready, -1 otherwise.
+// The deviation's pass, about the mean windowMean() gave.
 template <class Record>
-std::int32_t finish(PriorPrices& prior, const Step<Record>& step, float storedRange, const WindowStats& stats) {
-    step.current.range = storedRange;
-    step.current.rangeMean = stats.mean;
-    step.current.rangeDeviation = stats.deviation;
+[[gnu::always_inline]] inline void windowDeviation(const frame::BarSeries<Record>& series, const Step<Record>& step,
+                                                   std::int32_t rangeLength, float currentRange, float mean) {
+    Record& r = step.current;
+    if (!step.statistics) {
+        r.rangeDeviation = 0.0f;
+        return;
+    }
+    const std::int64_t length = windowLength(rangeLength);
+    const float d0 = currentRange - mean;
+    float squares = d0 * d0;
+    series.forEach(static_cast<std::size_t>(step.windowLast - length + 1), static_cast<std::size_t>(step.windowLast),
+                   [&](const Record& w) {
+                       const float d = w.range - mean;
+                       squares += d * d;
+                   });
+    r.rangeDeviation = std::sqrt(squares / static_cast<float>(length));
+}
+
+template <class Record>
+[[gnu::always_inline]] inline void windowStats(const frame::BarSeries<Record>& series, const Step<Record>& step,
+                                               std::int32_t rangeLength, float currentRange) {
+    windowDeviation(series, step, rangeLength, currentRange, windowMean(series, step, rangeLength, currentRange));
+}
+
+// The computed bar becomes the latest computed one. The result of CALC: 1
+// when the bar is ready, -1 otherwise.
+template <class Record>
+std::int32_t finish(PriorPrices& prior, const Step<Record>& step) {
     prior.lastCalcBar = static_cast<std::int32_t>(step.bar);
     return step.ready ? 1 : -1;
 }

@@ -41,7 +41,7 @@ public:
           maxSpread(maxSpread) {}
 
     void store(float high, float low, float close, std::int32_t bar) {
-        series.store(YoltaBar(high, low, close, bar));
+        series.storeFrom(bar, high, low, close, bar);
     }
 
     // Computes bar n, the record at position n - 1, and returns its

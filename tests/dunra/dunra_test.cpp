@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "dunra/dunra.h"
@@ -140,6 +141,42 @@ TEST(Dunra, BarsWithoutARecordReadNoLine) {
         EXPECT_EQ(Dunra_CALC(b, id), -1);
         EXPECT_EQ(Dunra_Warn(b, 1.0f, id), -42.0f);
         EXPECT_EQ(Dunra_Dev3(b, 1.0f, id), -42.0f);
+    }
+}
+
+// The plain mean close: the sum from 0 of the closes of the records ending
+// with the one at `position`, at most `length` of them (at least 1), added
+// oldest first, over their number.
+float plainCloseAverage(const frame::BarSeries<dunra::DunraBar>& series, std::int64_t position, std::int32_t length) {
+    const std::int64_t wanted = length < 1 ? 1 : length;
+    const std::int64_t m = position + 1 < wanted ? position + 1 : wanted;
+    float sum = 0.0f;
+    for (std::int64_t p = position - m + 1; p <= position; ++p) sum += series[static_cast<std::size_t>(p)].close;
+    return sum / static_cast<float>(m);
+}
+
+// Both averages in one walk are bit for bit the two plain averages, for
+// either length the longer, equal lengths, lengths below 1 or beyond the
+// series, at positions near the start, inside a chunk and across chunks.
+TEST(Dunra, CloseAveragesInOneWalkAreThePlainAverages) {
+    frame::BarSeries<dunra::DunraBar> series;
+    std::uint32_t state = 12345;
+    for (std::int32_t b = 1; b <= 300; ++b) {
+        state = state * 1664525u + 1013904223u;
+        // Closes of varied magnitude, so that the order of the sums shows.
+        const float close = static_cast<float>(state >> 8) / 1024.0f * ((b % 7 == 0) ? 1e-3f : 1.0f);
+        series.append(dunra::DunraBar(close, close, close, close, b));
+    }
+    const std::int32_t lengths[][2] = {{10, 20}, {20, 10}, {7, 7}, {1, 30}, {0, 5}, {-3, 0}, {64, 65}, {200, 3}, {500, 499}};
+    const std::int64_t positions[] = {0, 1, 4, 9, 19, 63, 64, 70, 127, 128, 199, 299};
+    for (const auto& l : lengths) {
+        for (std::int64_t p : positions) {
+            const dunra::CloseAverages a = dunra::closeAverages(series, p, l[0], l[1]);
+            const float first = plainCloseAverage(series, p, l[0]);
+            const float second = plainCloseAverage(series, p, l[1]);
+            EXPECT_EQ(std::memcmp(&a.first, &first, sizeof first), 0) << "lengths " << l[0] << "," << l[1] << " at " << p;
+            EXPECT_EQ(std::memcmp(&a.second, &second, sizeof second), 0) << "lengths " << l[0] << "," << l[1] << " at " << p;
+        }
     }
 }
 

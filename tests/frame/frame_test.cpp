@@ -35,11 +35,19 @@ class StorageRule : public ::testing::TestWithParam<StorageCase> {};
 TEST_P(StorageRule, KeepsTheRecordsTheHostExpects) {
     const StorageCase& c = GetParam();
     frame::BarSeries<Record> series;
-    for (const Feed& f : c.feeds) series.store(Record(0, f.close, f.close, f.close, f.bar));
-    ASSERT_EQ(series.size(), c.barNumbers.size());
-    for (std::size_t p = 0; p < series.size(); ++p) {
-        EXPECT_EQ(series.at(static_cast<std::int64_t>(p))->bar, c.barNumbers[p]) << "position " << p;
-        EXPECT_EQ(series.at(static_cast<std::int64_t>(p))->close, c.closes[p]) << "position " << p;
+    // The same feeds through storeFrom(), which makes an appended record in
+    // place: the same outcome for every bar, the same records.
+    frame::BarSeries<Record> madeInPlace;
+    for (const Feed& f : c.feeds) {
+        const frame::Stored stored = series.store(Record(0, f.close, f.close, f.close, f.bar));
+        EXPECT_EQ(madeInPlace.storeFrom(f.bar, 0.0f, f.close, f.close, f.close, f.bar), stored) << "bar " << f.bar;
+    }
+    for (const frame::BarSeries<Record>* s : {&series, &madeInPlace}) {
+        ASSERT_EQ(s->size(), c.barNumbers.size());
+        for (std::size_t p = 0; p < s->size(); ++p) {
+            EXPECT_EQ(s->at(static_cast<std::int64_t>(p))->bar, c.barNumbers[p]) << "position " << p;
+            EXPECT_EQ(s->at(static_cast<std::int64_t>(p))->close, c.closes[p]) << "position " << p;
+        }
     }
 }
 
