@@ -73,7 +73,7 @@ public:
     }
     // Makes room for the bar the columns of prices just took in.
     void append() {
-        if (c_.count > divCode.size()) reserve(c_.open.size());
+        if (c_.count > divCode.size()) reserve(c_.capacity());
     }
     std::int64_t size() const { return static_cast<std::int64_t>(c_.count); }
     bool holds(std::int64_t p) const { return p >= 0 && p < size(); }

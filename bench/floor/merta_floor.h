@@ -38,8 +38,9 @@ public:
     MertaFloor(const MertaSettings& s, std::size_t capacity)
         : s_(s),
           lastWarmUp_(std::max<std::int64_t>({67, s.maxLength, std::int64_t{s.confirmLookback} + 1})),
+          c_({true, false, true, true}, static_cast<std::size_t>(std::max(s.alignBars, 0)) + 16),
           step_({s.minLength, s.maxLength, s.oscillatorScale, s.peakOutDeviations, s.peakOutFloor}),
-          div_({s.alignBars, s.confirmLookback, s.trendLineTolerance, s.alignBars, false}, c_, c_.oscillator),
+          div_({s.alignBars, s.confirmLookback, s.trendLineTolerance, s.alignBars, false}, c_, c_.allOscillator),
           swingA_(kSwing, s.swingBars, s.swingFlag, swingSeries_),
           swingB_(kSwing, s.swingBars, s.swingFlag, swingSeries_) {
         c_.reserve(capacity + 1);
@@ -62,7 +63,7 @@ private:
 
     std::int32_t peakTest(float a, std::int32_t n) {
         const std::size_t b = static_cast<std::size_t>(n - 2);
-        const std::vector<float>& abs = c_.histogramAbs;
+        const RecentColumn& abs = c_.histogramAbs;
         const float f = abs[b], g = abs[b - 1], l = abs[b - 2], m = abs[static_cast<std::size_t>(n - 5)];
         if (!peakShape<true>(a, f, g, l, m)) return 0;
         if (!acceptPeak<true>(f, g, l, m, a, s_.minPeakDepth, &s_.minPeakHeight)) return 0;
@@ -122,7 +123,8 @@ private:
             const std::int64_t p = std::int64_t{peakBar} - 1;
             if (div_.holds(p)) {
                 const std::size_t i = static_cast<std::size_t>(p);
-                const float value = c_.histogramAbs[i];
+                const float x = c_.allOscillator[i];
+                const float value = x > 0.0f ? x : -x;  // as the step takes it
                 if (value > c_.lowLevel[i] && !div_.peakOutReported[i] && value > 20.0f) {
                     div_.peakOutReported[i] = 1;
                     r.peakOutHisto = static_cast<float>(n - peakBar);

@@ -34,19 +34,65 @@ void growColumns(std::size_t n, Columns&... columns) {
     (columns.resize(std::max(n, columns.size())), ...);
 }
 
-// One column per stored field, sized (and zeroed) once for the whole series
-// and grown only when the series outgrows it; `count` values are stored.
+// The values of the latest positions of a column that is read only a short
+// way back: position p sits at p modulo a power of two at least `reach`
+// apart, so that a position is readable until the one `reach` later is
+// written. Every slot starts at zero, as a column's values do.
+class RecentColumn {
+public:
+    explicit RecentColumn(std::size_t reach) {
+        std::size_t size = 64;
+        while (size < reach) size *= 2;
+        values_.assign(size, 0.0f);
+        mask_ = size - 1;
+    }
+    float& operator[](std::size_t p) { return values_[p & mask_]; }
+    float operator[](std::size_t p) const { return values_[p & mask_]; }
+
+private:
+    std::vector<float> values_;
+    std::size_t mask_;
+};
+
+// The stored fields: the highs and lows of every position (read at any
+// earlier swing), the series a kernel reads back far kept for every
+// position, and the rest only for the latest positions. `count` values are
+// stored.
 struct OscillatorColumns {
-    std::vector<float> open, high, low, close;
-    std::vector<float> logReturn, volatility, up, down, oscillator, histogram, histogramAbs, level, lowLevel;
+    // The series a kernel keeps for every position.
+    struct Kept {
+        bool oscillator = false, histogram = false, level = false, lowLevel = false;
+    };
+
+    // `reach`: how far back any recent column is read.
+    OscillatorColumns(Kept kept, std::size_t reach)
+        : kept(kept),
+          open(reach),
+          close(reach),
+          logReturn(reach),
+          volatility(reach),
+          up(reach),
+          down(reach),
+          oscillator(reach),
+          histogram(reach),
+          histogramAbs(reach) {}
+
+    Kept kept;
+    std::vector<float> high, low;
+    std::vector<float> allOscillator, allHistogram, level, lowLevel;  // sized only where kept
+    RecentColumn open, close, logReturn, volatility, up, down, oscillator, histogram, histogramAbs;
     std::size_t count = 0;
 
+    std::size_t capacity() const { return high.size(); }
     void reserve(std::size_t n) {
-        growColumns(n, open, high, low, close, logReturn, volatility, up, down, oscillator, histogram, histogramAbs,
-                    level, lowLevel);
+        growColumns(n, high, low);
+        if (kept.oscillator) growColumns(n, allOscillator);
+        if (kept.histogram) growColumns(n, allHistogram);
+        if (kept.level) growColumns(n, level);
+        if (kept.lowLevel) growColumns(n, lowLevel);
     }
     void append(float o, float h, float l, float c) {
-        if (count == open.size()) reserve(2 * count + 64);
+        if (count == high.size()) reserve(2 * count + 64);
         open[count] = o;
         high[count] = h;
         low[count] = l;
@@ -212,6 +258,7 @@ public:
         const float smoothedDown = (c.down[cur - 1] + downStrength + c.down[cur - 2]) / 3.0f;
         const float o = (smoothedUp - smoothedDown) * s_.scale;
         c.oscillator[cur] = o;
+        if (c.kept.oscillator) c.allOscillator[cur] = o;
 
         float a;
         std::int64_t k;
@@ -222,6 +269,7 @@ public:
             const float h = o - oscillators / 9.0f;
             a = h >= 0.0f ? h : -h;
             c.histogram[cur] = h;
+            if (c.kept.histogram) c.allHistogram[cur] = h;
             c.histogramAbs[cur] = a;
             if (n < 68) return a;
             k = std::min<std::int64_t>(n - 48, 54);
@@ -245,8 +293,8 @@ public:
         const float sigma = std::sqrt(spread / count);
         const float level = sigma * s_.deviations + mu;
         const float floor = s_.floor;
-        c.level[cur] = floor > level ? floor : level;
-        if constexpr (!Histogram) c.lowLevel[cur] = level > floor ? floor : level;
+        if (c.kept.level) c.level[cur] = floor > level ? floor : level;
+        if (c.kept.lowLevel) c.lowLevel[cur] = level > floor ? floor : level;
         return a;
     }
 
@@ -316,8 +364,9 @@ public:
     bool appliesAt(std::int32_t n) const { return n > window_; }
 
     // `absValues` holds |histogram| by position; the window is positions
-    // n - W - 1 ... n - 2.
-    bool run(const std::vector<float>& absValues, std::int32_t n) {
+    // n - W - 1 ... n - 2, and the window of the run before must still be
+    // readable (its reach is at least 2W + 2).
+    bool run(const RecentColumn& absValues, std::int32_t n) {
         const std::int64_t count = window_;
         const std::int64_t newest = std::int64_t{n} - 2;
         if (count < 1 || newest - count + 1 < 0) return false;
@@ -350,7 +399,7 @@ public:
 
 private:
     // Brings the sorted window to positions first ... last.
-    void slide(const std::vector<float>& v, std::int64_t first, std::int64_t last) {
+    void slide(const RecentColumn& v, std::int64_t first, std::int64_t last) {
         const auto value = [&](std::int64_t p) { return static_cast<double>(v[static_cast<std::size_t>(p)]); };
         if (sorted_.empty() || first > last_ || first < first_) {
             sorted_.clear();

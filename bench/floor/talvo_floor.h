@@ -38,6 +38,7 @@ class TalvoFloor {
 public:
     TalvoFloor(const TalvoSettings& s, std::size_t capacity)
         : s_(s),
+          c_({}, 64),
           step_({12, 26, 50.0f, 1.75f, 90.0f}),
           lookbackLows_(lookbackLength(s)),
           lookbackHighs_(lookbackLength(s)),
@@ -54,7 +55,7 @@ public:
     void add(float open, float high, float low, float close) {
         const std::int32_t b = ++bars_;
         c_.append(open, high, low, close);
-        if (c_.count > eventMark.size()) reserve(c_.open.size());
+        if (c_.count > eventMark.size()) reserve(c_.capacity());
         swingSeries_.store(swing::SwingBar(open, high, low, close, b));
         if (b >= 3) compute(std::int64_t{b} - 2);
     }
@@ -73,8 +74,11 @@ private:
     };
 
     void reserve(std::size_t n) {
-        growColumns(n, eventMark, eventUp, secondMark, secondUp, hPeakMark, lPeakMark, longEnterMark, shortEnterMark,
-                    stoK, stoD, stoRawK, rawK, smoothK, smoothD, averageK, averageD, rsi);
+        growColumns(n, eventMark, eventUp, secondMark, secondUp, hPeakMark, lPeakMark, longEnterMark, shortEnterMark);
+    }
+
+    std::size_t reach() const {
+        return static_cast<std::size_t>(std::max<std::int64_t>(2 * std::int64_t{s_.stride} + s_.strideCount, 0)) + 16;
     }
 
     static std::size_t lookbackLength(const TalvoSettings& s) {
@@ -537,7 +541,10 @@ private:
     std::int64_t trendNext_ = 1;  // the same for the trend stochastic
     std::vector<std::uint8_t> eventMark, eventUp, secondMark, secondUp, hPeakMark, lPeakMark, longEnterMark,
         shortEnterMark;
-    std::vector<float> stoK, stoD, stoRawK, rawK, smoothK, smoothD, averageK, averageD, rsi;
+    // The stochastics' and the momentum's values, read at most two strides
+    // and the stride count back.
+    RecentColumn stoK{reach()}, stoD{reach()}, stoRawK{reach()}, rawK{reach()}, smoothK{reach()}, smoothD{reach()},
+        averageK{reach()}, averageD{reach()}, rsi{reach()};
     std::vector<Pivot> highPivots, lowPivots, longEntryPivots, shortEntryPivots;
     frame::BarSeries<swing::SwingBar> swingSeries_;
     swing::SwingEngine<swing::SwingBar> swing_;

@@ -5,6 +5,7 @@
 // zorvi's getters report after DATA and CALC of the same bar.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,9 +37,10 @@ class ZorviFloor {
 public:
     ZorviFloor(const ZorviSettings& s, std::size_t capacity)
         : s_(s),
+          c_({false, true, true, false}, 2 * static_cast<std::size_t>(std::max(s.maxLength, 0)) + 16),
           step_({s.minLength, s.maxLength, s.oscillatorScale, s.peakOutDeviations, s.peakOutFloor}),
           significance_(s.maxLength, s.minPeakHistogram),
-          div_({s.alignBars, s.confirmLookback, s.trendLineTolerance, 7, true}, c_, c_.histogram),
+          div_({s.alignBars, s.confirmLookback, s.trendLineTolerance, 7, true}, c_, c_.allHistogram),
           swingA_(kSwing, s.swingBars, s.swingFlag, swingSeries_),
           swingB_(kSwing, s.swingBars, s.swingFlag, swingSeries_) {
         c_.reserve(capacity + 1);
@@ -62,7 +64,7 @@ private:
 
     std::int32_t peakTest(float a, std::int32_t n) {
         const std::size_t b = static_cast<std::size_t>(n - 2);
-        const std::vector<float>& abs = c_.histogramAbs;
+        const RecentColumn& abs = c_.histogramAbs;
         const float f = abs[b], g = abs[b - 1], l = abs[b - 2], m = abs[static_cast<std::size_t>(n - 5)];
         if (!peakShape(a, f, g, l, m)) return 0;
         const bool accepted = acceptPeak(f, g, l, m, a, s_.minPeakDepth, nullptr);
@@ -121,7 +123,8 @@ private:
         const std::int64_t p = std::int64_t{peakBar} - 1;
         if (!div_.holds(p)) return false;
         const std::size_t i = static_cast<std::size_t>(p);
-        const float value = c_.histogramAbs[i];
+        const float h = c_.allHistogram[i];
+        const float value = h >= 0.0f ? h : -h;  // as the step takes it
         if (value > c_.level[i] && !div_.peakOutReported[i] && value > 20.0f) {
             div_.peakOutReported[i] = 1;
             return true;
