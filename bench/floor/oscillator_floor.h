@@ -372,25 +372,28 @@ public:
         if (count < 1 || newest - count + 1 < 0) return false;
         slide(absValues, newest - count + 1, newest);
 
-        double mean = 0.0;
-        double m2 = 0.0;
-        for (std::int64_t k = 1; k <= count; ++k) {
-            const double x = static_cast<double>(absValues[static_cast<std::size_t>(newest - k + 1)]);
-            const double delta = x - mean;
-            mean = mean + delta / static_cast<double>(k);
-            m2 = m2 + (x - mean) * delta;
-        }
-        const double spread = std::sqrt(m2 / static_cast<double>(count));
-
         const double x = static_cast<double>(count - 1) * 0.5;
         const std::int64_t i = static_cast<std::int64_t>(x);
         const double lower = sorted_[static_cast<std::size_t>(i)];
         double median = lower;
         if (i + 1 < count) {
             const double t = x - static_cast<double>(i);
-            median = (1.0 - t) * lower + t * sorted_[static_cast<std::size_t>(i + 1)];
+            median = (1.0 - t) * lower + t * static_cast<double>(sorted_[static_cast<std::size_t>(i + 1)]);
         }
-        double level = median - spread * level_;
+        // The level is median - spread * (the level before), at least 0. The
+        // spread's running mean and sum of squares are a chain of divisions,
+        // formed only where the level needs their value: a level before of 0
+        // leaves the median (spread * 0 is a zero, and subtracting it changes
+        // only a median of -0), and a product that surely exceeds the median
+        // leaves 0.
+        double level;
+        if (level_ == 0.0 && !std::signbit(median)) {
+            level = median;
+        } else if (level_ > 0.0 && surelyAbove(absValues, newest, median / level_)) {
+            level = 0.0;
+        } else {
+            level = median - exactSpread(absValues, newest) * level_;
+        }
         if (level < 0.0) level = 0.0;
         level_ = level == level ? level : 0.0;
         const double candidate = static_cast<double>(absValues[static_cast<std::size_t>(newest)]);
@@ -398,9 +401,54 @@ public:
     }
 
 private:
+    // The spread of the window, newest value first, as the level takes it.
+    double exactSpread(const RecentColumn& v, std::int64_t newest) const {
+        const std::int64_t count = window_;
+        double mean = 0.0;
+        double m2 = 0.0;
+        for (std::int64_t k = 1; k <= count; ++k) {
+            const double x = static_cast<double>(v[static_cast<std::size_t>(newest - k + 1)]);
+            const double delta = x - mean;
+            mean = mean + delta / static_cast<double>(k);
+            m2 = m2 + (x - mean) * delta;
+        }
+        return std::sqrt(m2 / static_cast<double>(count));
+    }
+
+    // Whether the exact spread surely exceeds `bound`: the spread from two
+    // plain passes lies within a few units in 10^9 of it wherever the values
+    // are not nearly all equal (a spread of at least 10^-3 times the mean),
+    // so a margin of 10^-6 settles the comparison; elsewhere the answer is
+    // no, and the exact spread is formed.
+    bool surelyAbove(const RecentColumn& v, std::int64_t newest, double bound) const {
+        const std::size_t count = static_cast<std::size_t>(window_);
+        const std::size_t first = static_cast<std::size_t>(newest) + 1 - count;
+        double s[4] = {0.0, 0.0, 0.0, 0.0};
+        std::size_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            for (std::size_t j = 0; j < 4; ++j) s[j] += static_cast<double>(v[first + k + j]);
+        }
+        for (; k < count; ++k) s[0] += static_cast<double>(v[first + k]);
+        const double mean = (s[0] + s[1] + s[2] + s[3]) / static_cast<double>(count);
+        double q[4] = {0.0, 0.0, 0.0, 0.0};
+        for (k = 0; k + 4 <= count; k += 4) {
+            for (std::size_t j = 0; j < 4; ++j) {
+                const double d = static_cast<double>(v[first + k + j]) - mean;
+                q[j] += d * d;
+            }
+        }
+        for (; k < count; ++k) {
+            const double d = static_cast<double>(v[first + k]) - mean;
+            q[0] += d * d;
+        }
+        const double variance = (q[0] + q[1] + q[2] + q[3]) / static_cast<double>(count);
+        if (!(variance >= 1e-6 * mean * mean)) return false;
+        return std::sqrt(variance) * (1.0 - 1e-6) > bound;
+    }
+
     // Brings the sorted window to positions first ... last.
     void slide(const RecentColumn& v, std::int64_t first, std::int64_t last) {
-        const auto value = [&](std::int64_t p) { return static_cast<double>(v[static_cast<std::size_t>(p)]); };
+        const auto value = [&](std::int64_t p) { return v[static_cast<std::size_t>(p)]; };
         if (sorted_.empty() || first > last_ || first < first_) {
             sorted_.clear();
             for (std::int64_t p = first; p <= last; ++p) sorted_.push_back(value(p));
@@ -410,7 +458,7 @@ private:
                 sorted_.erase(std::lower_bound(sorted_.begin(), sorted_.end(), value(p)));
             }
             for (std::int64_t p = last_ + 1; p <= last; ++p) {
-                const double x = value(p);
+                const float x = value(p);
                 sorted_.insert(std::upper_bound(sorted_.begin(), sorted_.end(), x), x);
             }
         }
@@ -421,7 +469,7 @@ private:
     std::int32_t window_;
     double min_;
     double level_ = 0.0;
-    std::vector<double> sorted_;
+    std::vector<float> sorted_;  // the window's values, in order
     std::int64_t first_ = 0;
     std::int64_t last_ = -1;
 };
