@@ -37,17 +37,24 @@ void growColumns(std::size_t n, Columns&... columns) {
 // The values of the latest positions of a column that is read only a short
 // way back: position p sits at p modulo a power of two at least `reach`
 // apart, so that a position is readable until the one `reach` later is
-// written. Every slot starts at zero, as a column's values do.
+// written. Every value is also kept one power of two further on, so that
+// any `reach` consecutive positions lie in one run of memory. Every slot
+// starts at zero, as a column's values do.
 class RecentColumn {
 public:
     explicit RecentColumn(std::size_t reach) {
         std::size_t size = 64;
         while (size < reach) size *= 2;
-        values_.assign(size, 0.0f);
+        values_.assign(2 * size, 0.0f);
         mask_ = size - 1;
     }
-    float& operator[](std::size_t p) { return values_[p & mask_]; }
+    void set(std::size_t p, float x) {
+        values_[p & mask_] = x;
+        values_[(p & mask_) + mask_ + 1] = x;
+    }
     float operator[](std::size_t p) const { return values_[p & mask_]; }
+    // The values of positions p, p + 1, ... (up to `reach` of them) in a row.
+    const float* from(std::size_t p) const { return &values_[p & mask_]; }
 
 private:
     std::vector<float> values_;
@@ -93,10 +100,10 @@ struct OscillatorColumns {
     }
     void append(float o, float h, float l, float c) {
         if (count == high.size()) reserve(2 * count + 64);
-        open[count] = o;
+        open.set(count, o);
         high[count] = h;
         low[count] = l;
-        close[count] = c;
+        close.set(count, c);
         ++count;
     }
 };
@@ -171,7 +178,12 @@ public:
             const float root = roots.root[lengths_[k]];
             const float q = quotients_[k];
             const double x = static_cast<double>(q);
-            if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best) * static_cast<double>(root))) return;
+            if (root > 0.0f) {
+                // ln q <= q - 1, and for q > 1 the closer ln q <= (q - 1) / sqrt(q).
+                const double limit = static_cast<double>(best) * static_cast<double>(root);
+                if (!((x - 1.0) * kMargin > limit)) return;
+                if (best > 0.0f && !((x - 1.0) / std::sqrt(x) * kMargin > limit)) return;
+            }
             const float v = frame::floatLog(q) / root;
             if (v > best) best = v;
         };
@@ -211,19 +223,20 @@ public:
         const std::size_t cur = static_cast<std::size_t>(n - 1);
         const std::size_t w = cur;
         const float r = frame::floatLog(c.close[cur] / c.close[cur - 1]);
-        c.logReturn[cur] = r;
+        c.logReturn.set(cur, r);
         if (n < 9) return 0.0f;
 
+        const float* returns = c.logReturn.from(w - 8);
         float sum = r;
-        for (std::size_t p = w - 8; p < w; ++p) sum += c.logReturn[p];
+        for (std::size_t p = 0; p < 8; ++p) sum += returns[p];
         const float mean = sum / 9.0f;
         float squares = (r - mean) * (r - mean);
-        for (std::size_t p = w - 8; p < w; ++p) {
-            const float d = c.logReturn[p] - mean;
+        for (std::size_t p = 0; p < 8; ++p) {
+            const float d = returns[p] - mean;
             squares += d * d;
         }
         const float v = static_cast<float>(std::sqrt(static_cast<double>(squares) / 9.0));
-        c.volatility[cur] = v;
+        c.volatility.set(cur, v);
         if (n < 39) return 0.0f;
 
         // Strengths: only lows below every nearer low (highs above every
@@ -243,8 +256,9 @@ public:
         const float upMove = lows_.largestMove(iw, roots_, [high](float kept) { return high / kept; });
         const float downMove = highs_.largestMove(iw, roots_, [low](float kept) { return kept / low; });
 
+        const float* volatility = c.volatility.from(w - 29);
         float volatilities = v;
-        for (std::size_t p = w - 29; p < w; ++p) volatilities += c.volatility[p];
+        for (std::size_t p = 0; p < 29; ++p) volatilities += volatility[p];
         const float meanVolatility = volatilities / 30.0f;
         float upStrength = c.up[cur - 1];
         float downStrength = c.down[cur - 1];
@@ -252,42 +266,44 @@ public:
             upStrength = upMove / meanVolatility;
             downStrength = downMove / meanVolatility;
         }
-        c.up[cur] = upStrength;
-        c.down[cur] = downStrength;
+        c.up.set(cur, upStrength);
+        c.down.set(cur, downStrength);
         const float smoothedUp = (c.up[cur - 1] + upStrength + c.up[cur - 2]) / 3.0f;
         const float smoothedDown = (c.down[cur - 1] + downStrength + c.down[cur - 2]) / 3.0f;
         const float o = (smoothedUp - smoothedDown) * s_.scale;
-        c.oscillator[cur] = o;
+        c.oscillator.set(cur, o);
         if (c.kept.oscillator) c.allOscillator[cur] = o;
 
         float a;
         std::int64_t k;
         if constexpr (Histogram) {
             if (n < 48) return 0.0f;
+            const float* oscillators9 = c.oscillator.from(w - 8);
             float oscillators = o;
-            for (std::size_t p = w - 8; p < w; ++p) oscillators += c.oscillator[p];
+            for (std::size_t p = 0; p < 8; ++p) oscillators += oscillators9[p];
             const float h = o - oscillators / 9.0f;
             a = h >= 0.0f ? h : -h;
-            c.histogram[cur] = h;
+            c.histogram.set(cur, h);
             if (c.kept.histogram) c.allHistogram[cur] = h;
-            c.histogramAbs[cur] = a;
+            c.histogramAbs.set(cur, a);
             if (n < 68) return a;
             k = std::min<std::int64_t>(n - 48, 54);
         } else {
             a = o > 0.0f ? o : -o;
-            c.histogramAbs[cur] = a;
+            c.histogramAbs.set(cur, a);
             if (n < 68) return a;
             k = std::min<std::int64_t>(n - 49, 49);
         }
 
         const float count = static_cast<float>(k + 1);
-        const std::size_t from = w - static_cast<std::size_t>(k);
+        const std::size_t earlier = static_cast<std::size_t>(k);
+        const float* values = c.histogramAbs.from(w - earlier);
         float total = a;
-        for (std::size_t p = from; p < w; ++p) total += c.histogramAbs[p];
+        for (std::size_t p = 0; p < earlier; ++p) total += values[p];
         const float mu = total / count;
         float spread = (a - mu) * (a - mu);
-        for (std::size_t p = from; p < w; ++p) {
-            const float d = c.histogramAbs[p] - mu;
+        for (std::size_t p = 0; p < earlier; ++p) {
+            const float d = values[p] - mu;
             spread += d * d;
         }
         const float sigma = std::sqrt(spread / count);
@@ -404,10 +420,11 @@ private:
     // The spread of the window, newest value first, as the level takes it.
     double exactSpread(const RecentColumn& v, std::int64_t newest) const {
         const std::int64_t count = window_;
+        const float* values = v.from(static_cast<std::size_t>(newest - count + 1));
         double mean = 0.0;
         double m2 = 0.0;
         for (std::int64_t k = 1; k <= count; ++k) {
-            const double x = static_cast<double>(v[static_cast<std::size_t>(newest - k + 1)]);
+            const double x = static_cast<double>(values[count - k]);
             const double delta = x - mean;
             mean = mean + delta / static_cast<double>(k);
             m2 = m2 + (x - mean) * delta;
@@ -422,23 +439,23 @@ private:
     // no, and the exact spread is formed.
     bool surelyAbove(const RecentColumn& v, std::int64_t newest, double bound) const {
         const std::size_t count = static_cast<std::size_t>(window_);
-        const std::size_t first = static_cast<std::size_t>(newest) + 1 - count;
+        const float* values = v.from(static_cast<std::size_t>(newest) + 1 - count);
         double s[4] = {0.0, 0.0, 0.0, 0.0};
         std::size_t k = 0;
         for (; k + 4 <= count; k += 4) {
-            for (std::size_t j = 0; j < 4; ++j) s[j] += static_cast<double>(v[first + k + j]);
+            for (std::size_t j = 0; j < 4; ++j) s[j] += static_cast<double>(values[k + j]);
         }
-        for (; k < count; ++k) s[0] += static_cast<double>(v[first + k]);
+        for (; k < count; ++k) s[0] += static_cast<double>(values[k]);
         const double mean = (s[0] + s[1] + s[2] + s[3]) / static_cast<double>(count);
         double q[4] = {0.0, 0.0, 0.0, 0.0};
         for (k = 0; k + 4 <= count; k += 4) {
             for (std::size_t j = 0; j < 4; ++j) {
-                const double d = static_cast<double>(v[first + k + j]) - mean;
+                const double d = static_cast<double>(values[k + j]) - mean;
                 q[j] += d * d;
             }
         }
         for (; k < count; ++k) {
-            const double d = static_cast<double>(v[first + k]) - mean;
+            const double d = static_cast<double>(values[k]) - mean;
             q[0] += d * d;
         }
         const double variance = (q[0] + q[1] + q[2] + q[3]) / static_cast<double>(count);

@@ -199,12 +199,13 @@ private:
         }
         const float highest = trendHighs_.front(), lowest = trendLows_.front();
         const float range = highest - lowest;
-        stoRawK[a] = range == 0.0f ? 0.0f : (c_.close[a] - lowest) * 100.0f / range;
+        stoRawK.set(a, range == 0.0f ? 0.0f : (c_.close[a] - lowest) * 100.0f / range);
         if (n >= 6) {
-            stoK[a] = (stoRawK[a] + stoRawK[a - 1] + stoRawK[a - 2]) / 3.0f;
-            stoD[a] = (stoK[a] + stoK[a - 1] + stoK[a - 2]) / 3.0f;
+            stoK.set(a, (stoRawK[a] + stoRawK[a - 1] + stoRawK[a - 2]) / 3.0f);
+            stoD.set(a, (stoK[a] + stoK[a - 1] + stoK[a - 2]) / 3.0f);
         } else {
-            stoK[a] = stoD[a] = stoRawK[a];
+            stoK.set(a, stoRawK[a]);
+            stoD.set(a, stoRawK[a]);
         }
     }
 
@@ -230,7 +231,7 @@ private:
         double range = highest - lowest;
         if (!(range > 0.01)) range = 0.01;
         const double k = floatRangeClamp((static_cast<double>(c_.close[a]) - lowest) * 100.0 / range);
-        rawK[a] = static_cast<float>(k);
+        rawK.set(a, static_cast<float>(k));
         double sk = k, sd = k;
         if (n > 2 * s) {
             const bool ha = holds(position - s), hb = holds(position - 2 * s);
@@ -240,8 +241,8 @@ private:
             sk = floatRangeClamp((k + aRawK + bRawK) / 3.0);
             sd = floatRangeClamp((sk + aSmoothK + bSmoothK) / 3.0);
         }
-        smoothK[a] = static_cast<float>(sk);
-        smoothD[a] = static_cast<float>(sd);
+        smoothK.set(a, static_cast<float>(sk));
+        smoothD.set(a, static_cast<float>(sd));
         const std::int64_t t = std::min<std::int64_t>(2 * s, s_.strideCount);
         double avgK = 0.0, avgD = 0.0;
         if (t >= 1 && n >= t) {
@@ -253,8 +254,8 @@ private:
             avgK = sumK / static_cast<double>(t);
             avgD = sumD / static_cast<double>(t);
         }
-        averageK[a] = static_cast<float>(avgK);
-        averageD[a] = static_cast<float>(avgD);
+        averageK.set(a, static_cast<float>(avgK));
+        averageD.set(a, static_cast<float>(avgD));
         if (n < lookback || t < 1) return Permission{};
         const double spread = std::fabs(avgK - avgD);
         std::int32_t code = 0;
@@ -313,7 +314,7 @@ private:
             g = gains / pairs;
             l = losses / pairs;
         }
-        rsi[a] = g + l == 0.0f ? 0.0f : g * 100.0f / (g + l);
+        rsi.set(a, g + l == 0.0f ? 0.0f : g * 100.0f / (g + l));
         const std::int64_t m = std::min<std::int64_t>(n - 1, 8);
         float sum = 0.0f;
         for (std::int64_t p = position - m + 1; p <= position; ++p) sum += rsi[u(p)];
