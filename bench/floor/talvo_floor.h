@@ -55,7 +55,7 @@ public:
     void add(float open, float high, float low, float close) {
         const std::int32_t b = ++bars_;
         c_.append(open, high, low, close);
-        if (c_.count > eventMark.size()) reserve(c_.capacity());
+        if (c_.count > marks_.size()) reserve(c_.capacity());
         swingSeries_.store(swing::SwingBar(open, high, low, close, b));
         if (b >= 3) compute(std::int64_t{b} - 2);
     }
@@ -74,7 +74,7 @@ private:
     };
 
     void reserve(std::size_t n) {
-        growColumns(n, eventMark, eventUp, secondMark, secondUp, hPeakMark, lPeakMark, longEnterMark, shortEnterMark);
+        growColumns(n, marks_);
     }
 
     std::size_t reach() const {
@@ -97,10 +97,10 @@ private:
         return -1;
     }
     std::int64_t lastHighPeak(std::int64_t first, std::int64_t last) const {
-        return lastWhere(first, last, [&](std::size_t i) { return hPeakMark[i] != 0; });
+        return lastWhere(first, last, [&](std::size_t i) { return has(i, kHighPeak); });
     }
     std::int64_t lastLowPeak(std::int64_t first, std::int64_t last) const {
-        return lastWhere(first, last, [&](std::size_t i) { return lPeakMark[i] != 0; });
+        return lastWhere(first, last, [&](std::size_t i) { return has(i, kLowPeak); });
     }
 
     void filePivot(std::vector<Pivot>& list, std::int64_t p, bool high) {
@@ -108,8 +108,8 @@ private:
         if (!list.empty() && list.back().position == p) return;
         list.push_back(Pivot{static_cast<std::int32_t>(p), static_cast<double>(high ? c_.high[u(p)] : c_.low[u(p)])});
     }
-    void setPeak(std::vector<std::uint8_t>& marks, std::int64_t p) {
-        if (holds(p)) marks[u(p)] = 1;
+    void setPeak(std::uint8_t mark, std::int64_t p) {
+        if (holds(p)) marks_[u(p)] |= mark;
     }
 
     Marks readEvent(std::int64_t a, const swing::SwingEvent& e) {
@@ -133,7 +133,7 @@ private:
                     m = {true, false, true, true, d};
                 } else {
                     m = {true, true, false, false, d};
-                    setPeak(lPeakMark, lowPivot);
+                    setPeak(kLowPeak, lowPivot);
                 }
                 filePivot(highPivots, s2, true);
                 filePivot(lowPivots, s, false);
@@ -143,21 +143,21 @@ private:
                     m = {true, true, true, false, d};
                 } else {
                     m = {true, false, false, false, d};
-                    setPeak(hPeakMark, highPivot);
+                    setPeak(kHighPeak, highPivot);
                 }
                 filePivot(lowPivots, s2, false);
                 filePivot(highPivots, s, true);
                 break;
             case 3:
                 m = {true, true, true, false, d};
-                setPeak(lPeakMark, a - 1);
+                setPeak(kLowPeak, a - 1);
                 filePivot(highPivots, s3, true);
                 filePivot(highPivots, s2, true);
                 filePivot(highPivots, s, true);
                 break;
             case -3:
                 m = {true, false, true, true, d};
-                setPeak(hPeakMark, a - 1);
+                setPeak(kHighPeak, a - 1);
                 filePivot(lowPivots, s3, false);
                 filePivot(highPivots, s2, true);
                 filePivot(lowPivots, s, false);
@@ -171,19 +171,14 @@ private:
 
     void withdraw(std::int64_t current, bool up) {
         const std::int64_t k = lastWhere(0, current - 1, [&](std::size_t i) {
-            return up ? (eventMark[i] && eventUp[i]) || (secondMark[i] && secondUp[i])
-                      : (eventMark[i] && !eventUp[i]) || (secondMark[i] && !secondUp[i]);
+            return up ? (has(i, kEvent) && has(i, kEventUp)) || (has(i, kSecond) && has(i, kSecondUp))
+                      : (has(i, kEvent) && !has(i, kEventUp)) || (has(i, kSecond) && !has(i, kSecondUp));
         });
         if (k < 0) return;
         const std::size_t i = u(k);
-        if (eventMark[i] && static_cast<bool>(eventUp[i]) == up) {
-            eventMark[i] = 0;
-            (up ? hPeakMark : lPeakMark)[i] = 0;
-        }
-        if (secondMark[i] && static_cast<bool>(secondUp[i]) == up) {
-            secondMark[i] = 0;
-            (up ? hPeakMark : lPeakMark)[i] = 0;
-        }
+        const std::uint8_t peak = up ? kHighPeak : kLowPeak;
+        if (has(i, kEvent) && has(i, kEventUp) == up) marks_[i] &= static_cast<std::uint8_t>(~(kEvent | peak));
+        if (has(i, kSecond) && has(i, kSecondUp) == up) marks_[i] &= static_cast<std::uint8_t>(~(kSecond | peak));
     }
 
     void trendStochastic(std::int64_t position) {
@@ -337,12 +332,11 @@ private:
     }
 
     bool firstEntry(std::int64_t position, bool longSide, bool current) const {
-        const std::vector<std::uint8_t>& enter = longSide ? longEnterMark : shortEnterMark;
-        const std::int64_t found =
-            lastWhere(1, position - 1, [&](std::size_t i) { return hPeakMark[i] || lPeakMark[i] || enter[i]; });
+        const std::uint8_t any = kHighPeak | kLowPeak | (longSide ? kLongEnter : kShortEnter);
+        const std::int64_t found = lastWhere(1, position - 1, [&](std::size_t i) { return has(i, any); });
         if (found < 0) return current;
         const std::size_t r = u(found);
-        return longSide ? lPeakMark[r] && !longEnterMark[r] : hPeakMark[r] && !shortEnterMark[r];
+        return longSide ? has(r, kLowPeak) && !has(r, kLongEnter) : has(r, kHighPeak) && !has(r, kShortEnter);
     }
 
     struct Direction {
@@ -382,12 +376,12 @@ private:
         if (m.deleteLast) withdraw(position, m.eventUp);
         trendStochastic(position);
         const Permission permission = stretchedPermission(position);
-        eventMark[a] = m.eventMark;
-        eventUp[a] = m.eventUp;
-        secondMark[a] = m.secondMark;
-        secondUp[a] = m.secondUp;
-        hPeakMark[a] = (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp);
-        lPeakMark[a] = (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp);
+        put(a, kEvent, m.eventMark);
+        put(a, kEventUp, m.eventUp);
+        put(a, kSecond, m.secondMark);
+        put(a, kSecondUp, m.secondUp);
+        put(a, kHighPeak, (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp));
+        put(a, kLowPeak, (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp));
         const float mom = momentum(position);
         step_.run<true>(c_, static_cast<std::int32_t>(n));
 
@@ -413,16 +407,16 @@ private:
                 lbuy = d.upMove;
             } else if (voteUp && o.lperm2) {
                 if (d.upMove) {
-                    if (d.upC && lPeakMark[x] && c_.close[x] > c_.open[x]) {
+                    if (d.upC && has(x, kLowPeak) && c_.close[x] > c_.open[x]) {
                         fireLong();
                     } else if (c_.high[x] >= c_.high[y] && c_.low[x] > c_.low[y]) {
                         lbuy = true;
-                    } else if (c_.high[y] > c_.high[x] && c_.low[x] > c_.low[y] && lPeakMark[y] &&
+                    } else if (c_.high[y] > c_.high[x] && c_.low[x] > c_.low[y] && has(y, kLowPeak) &&
                                c_.close[a] > c_.open[a]) {
                         fireLong();
                     }
                 }
-                if (!lbuy && d.insideColour && d.upC && lPeakMark[x]) {
+                if (!lbuy && d.insideColour && d.upC && has(x, kLowPeak)) {
                     if (c_.open[x] == c_.close[x] && c_.high[y] > c_.high[x] && c_.low[x] > c_.low[y] &&
                         c_.close[y] > c_.open[y]) {
                         fireLong();
@@ -430,9 +424,9 @@ private:
                         fireLong();
                     }
                 }
-                if (!lbuy && d.upMove && d.upC && lPeakMark[x] && c_.open[x] > c_.close[x]) {
+                if (!lbuy && d.upMove && d.upC && has(x, kLowPeak) && c_.open[x] > c_.close[x]) {
                     const std::size_t j = u(markBeforeInside(position - 2, false));
-                    if (lPeakMark[j] && c_.low[x] >= c_.low[j]) fireLong();
+                    if (has(j, kLowPeak) && c_.low[x] >= c_.low[j]) fireLong();
                 }
             }
             if (s_.longOutsideEntry && o.lperm1 && d.upC && outsideBar && !previousLong1_ && !previousLong2_) {
@@ -445,16 +439,16 @@ private:
                 sbuy = d.downMove;
             } else if (voteDown && o.sperm2) {
                 if (d.downMove) {
-                    if (d.downC && hPeakMark[x] && c_.open[x] > c_.close[x]) {
+                    if (d.downC && has(x, kHighPeak) && c_.open[x] > c_.close[x]) {
                         fireShort();
                     } else if (c_.high[y] > c_.high[x] && c_.low[y] >= c_.low[x]) {
                         sbuy = true;
-                    } else if (c_.high[y] > c_.high[x] && c_.low[x] > c_.low[y] && hPeakMark[y] &&
+                    } else if (c_.high[y] > c_.high[x] && c_.low[x] > c_.low[y] && has(y, kHighPeak) &&
                                c_.open[a] > c_.close[a]) {
                         fireShort();
                     }
                 }
-                if (!sbuy && d.insideColour && d.downC && hPeakMark[x]) {
+                if (!sbuy && d.insideColour && d.downC && has(x, kHighPeak)) {
                     if (c_.open[x] == c_.close[x] && c_.high[y] > c_.high[x] && c_.low[x] > c_.low[y] &&
                         c_.open[y] > c_.close[y]) {
                         fireShort();
@@ -462,9 +456,9 @@ private:
                         fireShort();
                     }
                 }
-                if (!sbuy && d.downMove && d.downC && hPeakMark[x] && c_.close[x] > c_.open[x]) {
+                if (!sbuy && d.downMove && d.downC && has(x, kHighPeak) && c_.close[x] > c_.open[x]) {
                     const std::size_t j = u(markBeforeInside(position - 2, true));
-                    if (hPeakMark[j] && c_.high[j] >= c_.high[x]) fireShort();
+                    if (has(j, kHighPeak) && c_.high[j] >= c_.high[x]) fireShort();
                 }
             }
             if (s_.shortOutsideEntry && o.sperm1 && d.downC && outsideBar && !previousShort1_ && !previousShort2_) {
@@ -476,8 +470,8 @@ private:
         o.lenter = lenter;
         o.sbuy = sbuy;
         o.senter = senter;
-        longEnterMark[a] = lenter;
-        shortEnterMark[a] = senter;
+        put(a, kLongEnter, lenter);
+        put(a, kShortEnter, senter);
 
         // First entries copy their pivot into the side's entry list.
         if (lenter && !lowPivots.empty()) {
@@ -540,8 +534,22 @@ private:
     KeptPrices<true> trendLows_;
     KeptPrices<false> trendHighs_;
     std::int64_t trendNext_ = 1;  // the same for the trend stochastic
-    std::vector<std::uint8_t> eventMark, eventUp, secondMark, secondUp, hPeakMark, lPeakMark, longEnterMark,
-        shortEnterMark;
+    // The marks of every position, one bit each.
+    enum : std::uint8_t {
+        kEvent = 1,
+        kEventUp = 2,
+        kSecond = 4,
+        kSecondUp = 8,
+        kHighPeak = 16,
+        kLowPeak = 32,
+        kLongEnter = 64,
+        kShortEnter = 128
+    };
+    std::vector<std::uint8_t> marks_;
+    bool has(std::size_t i, std::uint8_t mark) const { return (marks_[i] & mark) != 0; }
+    void put(std::size_t i, std::uint8_t mark, bool on) {
+        marks_[i] = static_cast<std::uint8_t>(on ? marks_[i] | mark : marks_[i] & ~mark);
+    }
     // The stochastics' and the momentum's values, read at most two strides
     // and the stride count back.
     RecentColumn stoK{reach()}, stoD{reach()}, stoRawK{reach()}, rawK{reach()}, smoothK{reach()}, smoothD{reach()},
