@@ -67,6 +67,14 @@ private:
     std::uint8_t bit_;
 };
 
+// What the peak-out report reads of a side's latest peak: its absolute value
+// and level, taken when the peak is found (a side's peak only moves on to
+// later bars), and whether it has been reported.
+struct PeakRecord {
+    float value = 0.0f, level = 0.0f;
+    bool reported = false;
+};
+
 struct Pivot {
     std::int32_t bar;
     std::int32_t recordedAt;
@@ -95,7 +103,7 @@ public:
         : s_(s), c_(c), matched_(matched) {}
 
     void reserve(std::size_t n) {
-        growColumns(n, divCode, swingLowAt, swingHighAt, negPeakAt, posPeakAt, flags_, peakOutReported);
+        growColumns(n, divCode, swingLowAt, swingHighAt, negPeakAt, posPeakAt, flags_);
         lowPivots.reserve(n / 2 + 1);
         highPivots.reserve(n / 2 + 1);
     }
@@ -106,9 +114,8 @@ public:
     std::int64_t size() const { return static_cast<std::int64_t>(c_.count); }
     bool holds(std::int64_t p) const { return p >= 0 && p < size(); }
 
-    // Stores the computed bar's fields (the peak-out report is cleared only
-    // where the library clears it).
-    void store(std::int64_t p, std::int32_t code, const Flags& a, const Flags& b, bool swingMarks, bool clearReport) {
+    // Stores the computed bar's fields.
+    void store(std::int64_t p, std::int32_t code, const Flags& a, const Flags& b, bool swingMarks) {
         const std::size_t i = static_cast<std::size_t>(p);
         divCode[i] = static_cast<std::int8_t>(code);
         swingLowAt[i] = swingLowBar;
@@ -121,7 +128,6 @@ public:
         aSecondEventHigh[i] = a.secondEventHigh;
         swingHighMark[i] = swingMarks && a.highMark();
         swingLowMark[i] = swingMarks && a.lowMark();
-        if (clearReport) peakOutReported[i] = 0;
         pivotHighMark[i] = b.highMark();
         pivotLowMark[i] = b.lowMark();
     }
@@ -330,7 +336,6 @@ public:
     // Per-position columns.
     std::vector<std::int8_t> divCode;  // -1, 0 or 1
     std::vector<std::int32_t> swingLowAt, swingHighAt, negPeakAt, posPeakAt;
-    std::vector<std::uint8_t> peakOutReported;
 
 private:
     std::vector<std::uint8_t> flags_;  // the flags below, a byte per position

@@ -68,7 +68,7 @@ private:
 struct OscillatorColumns {
     // The series a kernel keeps for every position.
     struct Kept {
-        bool oscillator = false, histogram = false, level = false, lowLevel = false;
+        bool oscillator = false, histogram = false;
     };
 
     // `reach`: how far back any recent column is read.
@@ -82,12 +82,14 @@ struct OscillatorColumns {
           down(reach),
           oscillator(reach),
           histogram(reach),
-          histogramAbs(reach) {}
+          histogramAbs(reach),
+          level(reach),
+          lowLevel(reach) {}
 
     Kept kept;
     std::vector<float> high, low;
-    std::vector<float> allOscillator, allHistogram, level, lowLevel;  // sized only where kept
-    RecentColumn open, close, logReturn, volatility, up, down, oscillator, histogram, histogramAbs;
+    std::vector<float> allOscillator, allHistogram;  // sized only where kept
+    RecentColumn open, close, logReturn, volatility, up, down, oscillator, histogram, histogramAbs, level, lowLevel;
     std::size_t count = 0;
 
     std::size_t capacity() const { return high.size(); }
@@ -95,8 +97,6 @@ struct OscillatorColumns {
         growColumns(n, high, low);
         if (kept.oscillator) growColumns(n, allOscillator);
         if (kept.histogram) growColumns(n, allHistogram);
-        if (kept.level) growColumns(n, level);
-        if (kept.lowLevel) growColumns(n, lowLevel);
     }
     void append(float o, float h, float l, float c) {
         if (count == high.size()) reserve(2 * count + 64);
@@ -309,8 +309,8 @@ public:
         const float sigma = std::sqrt(spread / count);
         const float level = sigma * s_.deviations + mu;
         const float floor = s_.floor;
-        if (c.kept.level) c.level[cur] = floor > level ? floor : level;
-        if (c.kept.lowLevel) c.lowLevel[cur] = level > floor ? floor : level;
+        c.level.set(cur, floor > level ? floor : level);
+        if constexpr (!Histogram) c.lowLevel.set(cur, level > floor ? floor : level);
         return a;
     }
 

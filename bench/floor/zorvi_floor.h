@@ -37,7 +37,7 @@ class ZorviFloor {
 public:
     ZorviFloor(const ZorviSettings& s, std::size_t capacity)
         : s_(s),
-          c_({false, true, true, false}, 2 * static_cast<std::size_t>(std::max(s.maxLength, 0)) + 16),
+          c_({false, true}, 2 * static_cast<std::size_t>(std::max(s.maxLength, 0)) + 16),
           step_({s.minLength, s.maxLength, s.oscillatorScale, s.peakOutDeviations, s.peakOutFloor}),
           significance_(s.maxLength, s.minPeakHistogram),
           div_({s.alignBars, s.confirmLookback, s.trendLineTolerance, 7, true}, c_, c_.allHistogram),
@@ -70,11 +70,14 @@ private:
         const bool accepted = acceptPeak(f, g, l, m, a, s_.minPeakDepth, nullptr);
         if (significance_.appliesAt(n) && !significance_.run(abs, n)) return 0;
         if (!accepted) return 0;
+        const PeakRecord found{f, c_.level[b], false};
         if (c_.histogram[b] > 0.0f) {
             div_.posPeakBar = n - 1;
+            posPeak_ = found;
             return 1;
         }
         div_.negPeakBar = n - 1;
+        negPeak_ = found;
         return -1;
     }
 
@@ -89,7 +92,7 @@ private:
         const std::int32_t position = n - 1;
         if (n <= 67) {
             const Flags flagsA = Flags::of(swingA_.compute(position));
-            div_.store(position, 0, flagsA, Flags{}, true, true);
+            div_.store(position, 0, flagsA, Flags{}, true);
             return;
         }
         std::int32_t direction = 0;
@@ -114,19 +117,15 @@ private:
         o.peakOut = a >= c_.level[static_cast<std::size_t>(position)];
         if (d.setup == 1 || d.setup == -1) {
             const std::int32_t peakBar = d.setup == 1 ? div_.posPeakBar : div_.negPeakBar;
-            if (reportPeakOnce(peakBar)) o.peakOutAge = static_cast<float>(n - peakBar);
+            if (reportPeakOnce(d.setup == 1 ? posPeak_ : negPeak_, peakBar)) o.peakOutAge = static_cast<float>(n - peakBar);
         }
-        div_.store(position, d.setup, flagsA, flagsB, true, true);
+        div_.store(position, d.setup, flagsA, flagsB, true);
     }
 
-    bool reportPeakOnce(std::int32_t peakBar) {
-        const std::int64_t p = std::int64_t{peakBar} - 1;
-        if (!div_.holds(p)) return false;
-        const std::size_t i = static_cast<std::size_t>(p);
-        const float h = c_.allHistogram[i];
-        const float value = h >= 0.0f ? h : -h;  // as the step takes it
-        if (value > c_.level[i] && !div_.peakOutReported[i] && value > 20.0f) {
-            div_.peakOutReported[i] = 1;
+    bool reportPeakOnce(PeakRecord& peak, std::int32_t peakBar) {
+        if (!div_.holds(std::int64_t{peakBar} - 1)) return false;
+        if (peak.value > peak.level && !peak.reported && peak.value > 20.0f) {
+            peak.reported = true;
             return true;
         }
         return false;
@@ -140,6 +139,7 @@ private:
     frame::BarSeries<swing::SwingBar> swingSeries_;
     swing::SwingEngine<swing::SwingBar> swingA_;
     swing::SwingEngine<swing::SwingBar> swingB_;
+    PeakRecord posPeak_, negPeak_;  // of posPeakBar and negPeakBar
     ZorviReadings out_;
     std::int32_t bars_ = 0;
 };
