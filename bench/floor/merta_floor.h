@@ -79,7 +79,7 @@ private:
     }
 
     void compute(std::int32_t n) {
-        const float a = step_.run<false>(c_, n);
+        const float a = step_.run<false, true>(c_, n);
         const std::size_t position = static_cast<std::size_t>(n - 1);
         const float o = c_.oscillator[position];
         MertaReadings& r = out_;

@@ -217,8 +217,10 @@ public:
           highs_(longest_) {}
 
     // Returns the absolute value of the step's series (histogram or
-    // oscillator), 0.0 before its stage.
-    template <bool Histogram>
+    // oscillator), 0.0 before its stage. `EveryLevel`: the peak-out levels
+    // are formed and stored for every bar; otherwise level() forms them for
+    // the bars whose level is read.
+    template <bool Histogram, bool EveryLevel>
     float run(OscillatorColumns& c, std::int32_t n) {
         const std::size_t cur = static_cast<std::size_t>(n - 1);
         const std::size_t w = cur;
@@ -275,7 +277,6 @@ public:
         if (c.kept.oscillator) c.allOscillator[cur] = o;
 
         float a;
-        std::int64_t k;
         if constexpr (Histogram) {
             if (n < 48) return 0.0f;
             const float* oscillators9 = c.oscillator.from(w - 8);
@@ -286,33 +287,48 @@ public:
             c.histogram.set(cur, h);
             if (c.kept.histogram) c.allHistogram[cur] = h;
             c.histogramAbs.set(cur, a);
-            if (n < 68) return a;
-            k = std::min<std::int64_t>(n - 48, 54);
         } else {
             a = o > 0.0f ? o : -o;
             c.histogramAbs.set(cur, a);
-            if (n < 68) return a;
-            k = std::min<std::int64_t>(n - 49, 49);
         }
+        if constexpr (EveryLevel) {
+            float low;
+            c.level.set(cur, level<Histogram>(c, cur, &low));
+            c.lowLevel.set(cur, low);
+        }
+        return a;
+    }
 
+    // The peak-out level of position p (once its step has run) from the
+    // absolute values of the bars before it, and through `low` the lower
+    // level (oscillator mode); both 0 before stage 68, where the step forms
+    // none.
+    template <bool Histogram>
+    float level(const OscillatorColumns& c, std::size_t p, float* low = nullptr) const {
+        const std::int64_t n = static_cast<std::int64_t>(p) + 1;
+        if (low != nullptr) *low = 0.0f;
+        if (n < 68) return 0.0f;
+        const std::int64_t k = Histogram ? std::min<std::int64_t>(n - 48, 54) : std::min<std::int64_t>(n - 49, 49);
+        const float a = c.histogramAbs[p];
         const float count = static_cast<float>(k + 1);
         const std::size_t earlier = static_cast<std::size_t>(k);
-        const float* values = c.histogramAbs.from(w - earlier);
+        const float* values = c.histogramAbs.from(p - earlier);
         float total = a;
-        for (std::size_t p = 0; p < earlier; ++p) total += values[p];
+        for (std::size_t i = 0; i < earlier; ++i) total += values[i];
         const float mu = total / count;
         float spread = (a - mu) * (a - mu);
-        for (std::size_t p = 0; p < earlier; ++p) {
-            const float d = values[p] - mu;
+        for (std::size_t i = 0; i < earlier; ++i) {
+            const float d = values[i] - mu;
             spread += d * d;
         }
         const float sigma = std::sqrt(spread / count);
         const float level = sigma * s_.deviations + mu;
         const float floor = s_.floor;
-        c.level.set(cur, floor > level ? floor : level);
-        if constexpr (!Histogram) c.lowLevel.set(cur, level > floor ? floor : level);
-        return a;
+        if (!Histogram && low != nullptr) *low = level > floor ? floor : level;
+        return floor > level ? floor : level;
     }
+
+    float floor() const { return s_.floor; }
 
 private:
     OscillatorSettings s_;

@@ -383,7 +383,7 @@ private:
         put(a, kHighPeak, (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp));
         put(a, kLowPeak, (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp));
         const float mom = momentum(position);
-        step_.run<true>(c_, static_cast<std::int32_t>(n));
+        step_.run<true, false>(c_, static_cast<std::int32_t>(n));  // talvo reads no peak-out level
 
         // The vote of the stochastic, the histogram and the momentum.
         const float h = c_.histogram[a];

@@ -70,7 +70,8 @@ private:
         const bool accepted = acceptPeak(f, g, l, m, a, s_.minPeakDepth, nullptr);
         if (significance_.appliesAt(n) && !significance_.run(abs, n)) return 0;
         if (!accepted) return 0;
-        const PeakRecord found{f, c_.level[b], false};
+        // A report needs a value above 20, so only then is the level read.
+        const PeakRecord found{f, f > 20.0f ? step_.level<true>(c_, b) : 0.0f, false};
         if (c_.histogram[b] > 0.0f) {
             div_.posPeakBar = n - 1;
             posPeak_ = found;
@@ -82,7 +83,7 @@ private:
     }
 
     void compute(std::int32_t n) {
-        const float a = step_.run<true>(c_, n);
+        const float a = step_.run<true, false>(c_, n);
         const float h = c_.histogram[static_cast<std::size_t>(n - 1)];
         ZorviReadings& o = out_;
         o.peakOutAge = -1.0f;
@@ -114,7 +115,8 @@ private:
         o.hPeak = direction != 0;
         o.divConfirmBar = div_.divConfirmBar;
 
-        o.peakOut = a >= c_.level[static_cast<std::size_t>(position)];
+        // The level is at least the floor: below it the level is not formed.
+        o.peakOut = !(a < step_.floor()) && a >= step_.level<true>(c_, static_cast<std::size_t>(position));
         if (d.setup == 1 || d.setup == -1) {
             const std::int32_t peakBar = d.setup == 1 ? div_.posPeakBar : div_.negPeakBar;
             if (reportPeakOnce(d.setup == 1 ? posPeak_ : negPeak_, peakBar)) o.peakOutAge = static_cast<float>(n - peakBar);
