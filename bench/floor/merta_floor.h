@@ -80,6 +80,7 @@ private:
 
     void compute(std::int32_t n) {
         const float a = step_.run<false, true>(c_, n);
+        step_.prepare(c_, n + 1);  // bar n + 1 is stored
         const std::size_t position = static_cast<std::size_t>(n - 1);
         const float o = c_.oscillator[position];
         MertaReadings& r = out_;

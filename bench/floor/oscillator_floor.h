@@ -76,8 +76,6 @@ struct OscillatorColumns {
         : kept(kept),
           open(reach),
           close(reach),
-          logReturn(reach),
-          volatility(reach),
           up(reach),
           down(reach),
           oscillator(reach),
@@ -89,7 +87,7 @@ struct OscillatorColumns {
     Kept kept;
     std::vector<float> high, low;
     std::vector<float> allOscillator, allHistogram;  // sized only where kept
-    RecentColumn open, close, logReturn, volatility, up, down, oscillator, histogram, histogramAbs, level, lowLevel;
+    RecentColumn open, close, up, down, oscillator, histogram, histogramAbs, level, lowLevel;
     std::size_t count = 0;
 
     std::size_t capacity() const { return high.size(); }
@@ -216,19 +214,20 @@ public:
           lows_(longest_),
           highs_(longest_) {}
 
-    // Returns the absolute value of the step's series (histogram or
-    // oscillator), 0.0 before its stage. `EveryLevel`: the peak-out levels
-    // are formed and stored for every bar; otherwise level() forms them for
-    // the bars whose level is read.
-    template <bool Histogram, bool EveryLevel>
-    float run(OscillatorColumns& c, std::int32_t n) {
+    // The part of stage n that reads only prices: the log return, the
+    // volatility, their mean and the largest moves. A kernel may run it as
+    // soon as the bar at position n - 1 is stored, ahead of the stages still
+    // to come (its chain of operations then overlaps their work); run() runs
+    // it first where the kernel has not.
+    void prepare(const OscillatorColumns& c, std::int32_t n) {
+        prepared_ = n;
         const std::size_t cur = static_cast<std::size_t>(n - 1);
         const std::size_t w = cur;
         const float r = frame::floatLog(c.close[cur] / c.close[cur - 1]);
-        c.logReturn.set(cur, r);
-        if (n < 9) return 0.0f;
+        logReturn_.set(cur, r);
+        if (n < 9) return;
 
-        const float* returns = c.logReturn.from(w - 8);
+        const float* returns = logReturn_.from(w - 8);
         float sum = r;
         for (std::size_t p = 0; p < 8; ++p) sum += returns[p];
         const float mean = sum / 9.0f;
@@ -238,8 +237,8 @@ public:
             squares += d * d;
         }
         const float v = static_cast<float>(std::sqrt(static_cast<double>(squares) / 9.0));
-        c.volatility.set(cur, v);
-        if (n < 39) return 0.0f;
+        volatility_.set(cur, v);
+        if (n < 39) return;
 
         // Strengths: only lows below every nearer low (highs above every
         // nearer high) can hold the largest move; the window's near end is
@@ -255,18 +254,30 @@ public:
             highs_.slide(next_, c.high[static_cast<std::size_t>(next_)], farthest);
         }
         const auto iw = static_cast<std::int64_t>(w);
-        const float upMove = lows_.largestMove(iw, roots_, [high](float kept) { return high / kept; });
-        const float downMove = highs_.largestMove(iw, roots_, [low](float kept) { return kept / low; });
+        upMove_ = lows_.largestMove(iw, roots_, [high](float kept) { return high / kept; });
+        downMove_ = highs_.largestMove(iw, roots_, [low](float kept) { return kept / low; });
 
-        const float* volatility = c.volatility.from(w - 29);
+        const float* volatility = volatility_.from(w - 29);
         float volatilities = v;
         for (std::size_t p = 0; p < 29; ++p) volatilities += volatility[p];
-        const float meanVolatility = volatilities / 30.0f;
+        meanVolatility_ = volatilities / 30.0f;
+    }
+
+    // Returns the absolute value of the step's series (histogram or
+    // oscillator), 0.0 before its stage. `EveryLevel`: the peak-out levels
+    // are formed and stored for every bar; otherwise level() forms them for
+    // the bars whose level is read.
+    template <bool Histogram, bool EveryLevel>
+    float run(OscillatorColumns& c, std::int32_t n) {
+        if (prepared_ != n) prepare(c, n);
+        if (n < 39) return 0.0f;
+        const std::size_t cur = static_cast<std::size_t>(n - 1);
+        const std::size_t w = cur;
         float upStrength = c.up[cur - 1];
         float downStrength = c.down[cur - 1];
-        if (meanVolatility != 0.0f) {
-            upStrength = upMove / meanVolatility;
-            downStrength = downMove / meanVolatility;
+        if (meanVolatility_ != 0.0f) {
+            upStrength = upMove_ / meanVolatility_;
+            downStrength = downMove_ / meanVolatility_;
         }
         c.up.set(cur, upStrength);
         c.down.set(cur, downStrength);
@@ -337,6 +348,11 @@ private:
     KeptPrices<true> lows_;
     KeptPrices<false> highs_;
     std::int64_t next_ = 0;  // the next position the kept prices take in
+    // What prepare() leaves for run(): the stage, its largest moves and mean
+    // volatility, and the log returns and volatilities of the latest bars.
+    std::int32_t prepared_ = 0;
+    float upMove_ = 0.0f, downMove_ = 0.0f, meanVolatility_ = 0.0f;
+    RecentColumn logReturn_{64}, volatility_{64};
 };
 
 // |x - y| over the larger of the two (or of their magnitudes), in float32.

@@ -384,6 +384,7 @@ private:
         put(a, kLowPeak, (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp));
         const float mom = momentum(position);
         step_.run<true, false>(c_, static_cast<std::int32_t>(n));  // talvo reads no peak-out level
+        step_.prepare(c_, static_cast<std::int32_t>(n + 1));       // bar n + 1 is stored
 
         // The vote of the stochastic, the histogram and the momentum.
         const float h = c_.histogram[a];

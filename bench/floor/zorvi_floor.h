@@ -84,6 +84,7 @@ private:
 
     void compute(std::int32_t n) {
         const float a = step_.run<true, false>(c_, n);
+        step_.prepare(c_, n + 1);  // bar n + 1 is stored
         const float h = c_.histogram[static_cast<std::size_t>(n - 1)];
         ZorviReadings& o = out_;
         o.peakOutAge = -1.0f;
