@@ -503,12 +503,19 @@ private:
             for (std::int64_t p = first; p <= last; ++p) sorted_.push_back(value(p));
             std::sort(sorted_.begin(), sorted_.end());
         } else {
+            // The place of a value is found by counting (the lower and upper
+            // bound of a binary search, without its unpredictable branches).
             for (std::int64_t p = first_; p < first; ++p) {
-                sorted_.erase(std::lower_bound(sorted_.begin(), sorted_.end(), value(p)));
+                const float x = value(p);
+                std::size_t below = 0;
+                for (const float e : sorted_) below += e < x ? 1 : 0;
+                sorted_.erase(sorted_.begin() + static_cast<std::ptrdiff_t>(below));
             }
             for (std::int64_t p = last_ + 1; p <= last; ++p) {
                 const float x = value(p);
-                sorted_.insert(std::upper_bound(sorted_.begin(), sorted_.end(), x), x);
+                std::size_t notAbove = 0;
+                for (const float e : sorted_) notAbove += x < e ? 0 : 1;
+                sorted_.insert(sorted_.begin() + static_cast<std::ptrdiff_t>(notAbove), x);
             }
         }
         first_ = first;
