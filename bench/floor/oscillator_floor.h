@@ -180,7 +180,7 @@ public:
                 // ln q <= q - 1, and for q > 1 the closer ln q <= (q - 1) / sqrt(q).
                 const double limit = static_cast<double>(best) * static_cast<double>(root);
                 if (!((x - 1.0) * kMargin > limit)) return;
-                if (best > 0.0f && !((x - 1.0) / std::sqrt(x) * kMargin > limit)) return;
+                if (best > 0.0f && !((x - 1.0) * kMargin > limit * std::sqrt(x))) return;
             }
             const float v = frame::floatLog(q) / root;
             if (v > best) best = v;
