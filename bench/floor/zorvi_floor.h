@@ -120,7 +120,8 @@ private:
         o.peakOut = !(a < step_.floor()) && a >= step_.level<true>(c_, static_cast<std::size_t>(position));
         if (d.setup == 1 || d.setup == -1) {
             const std::int32_t peakBar = d.setup == 1 ? div_.posPeakBar : div_.negPeakBar;
-            if (reportPeakOnce(d.setup == 1 ? posPeak_ : negPeak_, peakBar)) o.peakOutAge = static_cast<float>(n - peakBar);
+            PeakRecord& peak = d.setup == 1 ? posPeak_ : negPeak_;
+            if (reportPeakOnce(peak, peakBar)) o.peakOutAge = static_cast<float>(n - peakBar);
         }
         div_.store(position, d.setup, flagsA, flagsB, true);
     }
