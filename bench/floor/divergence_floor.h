@@ -61,6 +61,7 @@ public:
     FlagColumn(std::vector<std::uint8_t>& bytes, std::uint8_t bit) : bytes_(bytes), bit_(bit) {}
     Ref operator[](std::size_t i) { return Ref(bytes_[i], bit_); }
     bool operator[](std::size_t i) const { return (bytes_[i] & bit_) != 0; }
+    std::uint8_t bit() const { return bit_; }
 
 private:
     std::vector<std::uint8_t>& bytes_;
@@ -122,14 +123,13 @@ public:
         swingHighAt[i] = swingHighBar;
         negPeakAt[i] = negPeakBar;
         posPeakAt[i] = posPeakBar;
-        aEvent[i] = a.event;
-        aEventHigh[i] = a.eventHigh;
-        aSecondEvent[i] = a.secondEvent;
-        aSecondEventHigh[i] = a.secondEventHigh;
-        swingHighMark[i] = swingMarks && a.highMark();
-        swingLowMark[i] = swingMarks && a.lowMark();
-        pivotHighMark[i] = b.highMark();
-        pivotLowMark[i] = b.lowMark();
+        // Every flag of the position, written as one byte.
+        const auto bit = [](bool on, const FlagColumn& flag) { return on ? flag.bit() : 0; };
+        flags_[i] = static_cast<std::uint8_t>(
+            bit(a.event, aEvent) | bit(a.eventHigh, aEventHigh) | bit(a.secondEvent, aSecondEvent) |
+            bit(a.secondEventHigh, aSecondEventHigh) | bit(swingMarks && a.highMark(), swingHighMark) |
+            bit(swingMarks && a.lowMark(), swingLowMark) | bit(b.highMark(), pivotHighMark) |
+            bit(b.lowMark(), pivotLowMark));
     }
 
     // The nearest position at or below `from` carrying aEvent, or -1.
