@@ -38,6 +38,44 @@ struct Flags {
     bool lowMark() const { return (event && !eventHigh) || (secondEvent && !secondEventHigh); }
 };
 
+// One flag of every position, a bit of the byte the position shares with
+// seven other flags.
+class FlagColumn {
+public:
+    class Ref {
+    public:
+        Ref(std::uint8_t& byte, std::uint8_t bit) : byte_(byte), bit_(bit) {}
+        Ref(const Ref&) = default;
+        operator bool() const { return (byte_ & bit_) != 0; }
+        Ref& operator=(bool on) {
+            byte_ = static_cast<std::uint8_t>(on ? byte_ | bit_ : byte_ & ~bit_);
+            return *this;
+        }
+        Ref& operator=(const Ref& other) { return *this = static_cast<bool>(other); }
+
+    private:
+        std::uint8_t& byte_;
+        std::uint8_t bit_;
+    };
+
+    FlagColumn(std::vector<std::uint8_t>& bytes, std::uint8_t bit) : bytes_(bytes), bit_(bit) {}
+    Ref operator[](std::size_t i) { return Ref(bytes_[i], bit_); }
+    bool operator[](std::size_t i) const { return (bytes_[i] & bit_) != 0; }
+    std::uint8_t bit() const { return bit_; }
+
+private:
+    std::vector<std::uint8_t>& bytes_;
+    std::uint8_t bit_;
+};
+
+// What the peak-out report reads of a side's latest peak: its absolute value
+// and level, taken when the peak is found (a side's peak only moves on to
+// later bars), and whether it has been reported.
+struct PeakRecord {
+    float value = 0.0f, level = 0.0f;
+    bool reported = false;
+};
+
 struct Pivot {
     std::int32_t bar;
     std::int32_t recordedAt;
@@ -66,36 +104,32 @@ public:
         : s_(s), c_(c), matched_(matched) {}
 
     void reserve(std::size_t n) {
-        growColumns(n, divCode, swingLowAt, swingHighAt, negPeakAt, posPeakAt, aEvent, aEventHigh, aSecondEvent,
-                    aSecondEventHigh, swingHighMark, swingLowMark, pivotHighMark, pivotLowMark, peakOutReported);
+        growColumns(n, divCode, swingLowAt, swingHighAt, negPeakAt, posPeakAt, flags_);
         lowPivots.reserve(n / 2 + 1);
         highPivots.reserve(n / 2 + 1);
     }
     // Makes room for the bar the columns of prices just took in.
     void append() {
-        if (c_.count > divCode.size()) reserve(c_.open.size());
+        if (c_.count > divCode.size()) reserve(c_.capacity());
     }
     std::int64_t size() const { return static_cast<std::int64_t>(c_.count); }
     bool holds(std::int64_t p) const { return p >= 0 && p < size(); }
 
-    // Stores the computed bar's fields (the peak-out report is cleared only
-    // where the library clears it).
-    void store(std::int64_t p, std::int32_t code, const Flags& a, const Flags& b, bool swingMarks, bool clearReport) {
+    // Stores the computed bar's fields.
+    void store(std::int64_t p, std::int32_t code, const Flags& a, const Flags& b, bool swingMarks) {
         const std::size_t i = static_cast<std::size_t>(p);
-        divCode[i] = code;
+        divCode[i] = static_cast<std::int8_t>(code);
         swingLowAt[i] = swingLowBar;
         swingHighAt[i] = swingHighBar;
         negPeakAt[i] = negPeakBar;
         posPeakAt[i] = posPeakBar;
-        aEvent[i] = a.event;
-        aEventHigh[i] = a.eventHigh;
-        aSecondEvent[i] = a.secondEvent;
-        aSecondEventHigh[i] = a.secondEventHigh;
-        swingHighMark[i] = swingMarks && a.highMark();
-        swingLowMark[i] = swingMarks && a.lowMark();
-        if (clearReport) peakOutReported[i] = 0;
-        pivotHighMark[i] = b.highMark();
-        pivotLowMark[i] = b.lowMark();
+        // Every flag of the position, written as one byte.
+        const auto bit = [](bool on, const FlagColumn& flag) { return on ? flag.bit() : 0; };
+        flags_[i] = static_cast<std::uint8_t>(
+            bit(a.event, aEvent) | bit(a.eventHigh, aEventHigh) | bit(a.secondEvent, aSecondEvent) |
+            bit(a.secondEventHigh, aSecondEventHigh) | bit(swingMarks && a.highMark(), swingHighMark) |
+            bit(swingMarks && a.lowMark(), swingLowMark) | bit(b.highMark(), pivotHighMark) |
+            bit(b.lowMark(), pivotLowMark));
     }
 
     // The nearest position at or below `from` carrying aEvent, or -1.
@@ -300,9 +334,15 @@ public:
     }
 
     // Per-position columns.
-    std::vector<std::int32_t> divCode, swingLowAt, swingHighAt, negPeakAt, posPeakAt;
-    std::vector<std::uint8_t> aEvent, aEventHigh, aSecondEvent, aSecondEventHigh, swingHighMark, swingLowMark,
-        pivotHighMark, pivotLowMark, peakOutReported;
+    std::vector<std::int8_t> divCode;  // -1, 0 or 1
+    std::vector<std::int32_t> swingLowAt, swingHighAt, negPeakAt, posPeakAt;
+
+private:
+    std::vector<std::uint8_t> flags_;  // the flags below, a byte per position
+
+public:
+    FlagColumn aEvent{flags_, 1}, aEventHigh{flags_, 2}, aSecondEvent{flags_, 4}, aSecondEventHigh{flags_, 8},
+        swingHighMark{flags_, 16}, swingLowMark{flags_, 32}, pivotHighMark{flags_, 64}, pivotLowMark{flags_, 128};
     std::vector<Pivot> lowPivots, highPivots;
 
     // Working bar numbers.

@@ -38,8 +38,9 @@ public:
     MertaFloor(const MertaSettings& s, std::size_t capacity)
         : s_(s),
           lastWarmUp_(std::max<std::int64_t>({67, s.maxLength, std::int64_t{s.confirmLookback} + 1})),
+          c_({true, false}, static_cast<std::size_t>(std::max(s.alignBars, 0)) + 16),
           step_({s.minLength, s.maxLength, s.oscillatorScale, s.peakOutDeviations, s.peakOutFloor}),
-          div_({s.alignBars, s.confirmLookback, s.trendLineTolerance, s.alignBars, false}, c_, c_.oscillator),
+          div_({s.alignBars, s.confirmLookback, s.trendLineTolerance, s.alignBars, false}, c_, c_.allOscillator),
           swingA_(kSwing, s.swingBars, s.swingFlag, swingSeries_),
           swingB_(kSwing, s.swingBars, s.swingFlag, swingSeries_) {
         c_.reserve(capacity + 1);
@@ -62,20 +63,24 @@ private:
 
     std::int32_t peakTest(float a, std::int32_t n) {
         const std::size_t b = static_cast<std::size_t>(n - 2);
-        const std::vector<float>& abs = c_.histogramAbs;
+        const RecentColumn& abs = c_.histogramAbs;
         const float f = abs[b], g = abs[b - 1], l = abs[b - 2], m = abs[static_cast<std::size_t>(n - 5)];
         if (!peakShape<true>(a, f, g, l, m)) return 0;
         if (!acceptPeak<true>(f, g, l, m, a, s_.minPeakDepth, &s_.minPeakHeight)) return 0;
+        const PeakRecord found{f, c_.lowLevel[b], false};
         if (c_.oscillator[b] > 0.0f) {
             div_.posPeakBar = n - 1;
+            posPeak_ = found;
             return 1;
         }
         div_.negPeakBar = n - 1;
+        negPeak_ = found;
         return -1;
     }
 
     void compute(std::int32_t n) {
-        const float a = step_.run<false>(c_, n);
+        const float a = step_.run<false, true>(c_, n);
+        step_.prepare(c_, n + 1);  // bar n + 1 is stored
         const std::size_t position = static_cast<std::size_t>(n - 1);
         const float o = c_.oscillator[position];
         MertaReadings& r = out_;
@@ -86,7 +91,7 @@ private:
         if (n <= lastWarmUp_) {
             const Flags flagsA = Flags::of(swingA_.compute(n - 1));
             div_.clearMarks(flagsA.replaced, flagsA.eventHigh, n - 1);
-            div_.store(n - 1, 0, flagsA, Flags{}, true, true);
+            div_.store(n - 1, 0, flagsA, Flags{}, true);
             return;
         }
         std::int32_t direction = 0;
@@ -120,17 +125,16 @@ private:
             const std::int32_t peakBar = d.setup == 1 ? div_.posPeakBar : div_.negPeakBar;
             const std::int32_t extremeBar = d.setup == 1 ? div_.swingHighBar : div_.swingLowBar;
             const std::int64_t p = std::int64_t{peakBar} - 1;
+            PeakRecord& peak = d.setup == 1 ? posPeak_ : negPeak_;
             if (div_.holds(p)) {
-                const std::size_t i = static_cast<std::size_t>(p);
-                const float value = c_.histogramAbs[i];
-                if (value > c_.lowLevel[i] && !div_.peakOutReported[i] && value > 20.0f) {
-                    div_.peakOutReported[i] = 1;
+                if (peak.value > peak.level && !peak.reported && peak.value > 20.0f) {
+                    peak.reported = true;
                     r.peakOutHisto = static_cast<float>(n - peakBar);
                     r.peakOutPrice = static_cast<float>(n - extremeBar);
                 }
             }
         }
-        div_.store(n - 1, d.setup, flagsA, flagsB, false, false);
+        div_.store(n - 1, d.setup, flagsA, flagsB, false);
         const bool positive = o > 0.0f;
         r.localVal = positive ? c_.lowLevel[position] : -c_.lowLevel[position];
         r.globalVal = positive ? c_.level[position] : -c_.level[position];
@@ -144,6 +148,7 @@ private:
     frame::BarSeries<swing::SwingBar> swingSeries_;
     swing::SwingEngine<swing::SwingBar> swingA_;
     swing::SwingEngine<swing::SwingBar> swingB_;
+    PeakRecord posPeak_, negPeak_;  // of posPeakBar and negPeakBar
     MertaReadings out_;
     std::int32_t bars_ = 0;
 };

@@ -34,23 +34,74 @@ void growColumns(std::size_t n, Columns&... columns) {
     (columns.resize(std::max(n, columns.size())), ...);
 }
 
-// One column per stored field, sized (and zeroed) once for the whole series
-// and grown only when the series outgrows it; `count` values are stored.
+// The values of the latest positions of a column that is read only a short
+// way back: position p sits at p modulo a power of two at least `reach`
+// apart, so that a position is readable until the one `reach` later is
+// written. Every value is also kept one power of two further on, so that
+// any `reach` consecutive positions lie in one run of memory. Every slot
+// starts at zero, as a column's values do.
+class RecentColumn {
+public:
+    explicit RecentColumn(std::size_t reach) {
+        std::size_t size = 64;
+        while (size < reach) size *= 2;
+        values_.assign(2 * size, 0.0f);
+        mask_ = size - 1;
+    }
+    void set(std::size_t p, float x) {
+        values_[p & mask_] = x;
+        values_[(p & mask_) + mask_ + 1] = x;
+    }
+    float operator[](std::size_t p) const { return values_[p & mask_]; }
+    // The values of positions p, p + 1, ... (up to `reach` of them) in a row.
+    const float* from(std::size_t p) const { return &values_[p & mask_]; }
+
+private:
+    std::vector<float> values_;
+    std::size_t mask_;
+};
+
+// The stored fields: the highs and lows of every position (read at any
+// earlier swing), the series a kernel reads back far kept for every
+// position, and the rest only for the latest positions. `count` values are
+// stored.
 struct OscillatorColumns {
-    std::vector<float> open, high, low, close;
-    std::vector<float> logReturn, volatility, up, down, oscillator, histogram, histogramAbs, level, lowLevel;
+    // The series a kernel keeps for every position.
+    struct Kept {
+        bool oscillator = false, histogram = false;
+    };
+
+    // `reach`: how far back any recent column is read.
+    OscillatorColumns(Kept kept, std::size_t reach)
+        : kept(kept),
+          open(reach),
+          close(reach),
+          up(reach),
+          down(reach),
+          oscillator(reach),
+          histogram(reach),
+          histogramAbs(reach),
+          level(reach),
+          lowLevel(reach) {}
+
+    Kept kept;
+    std::vector<float> high, low;
+    std::vector<float> allOscillator, allHistogram;  // sized only where kept
+    RecentColumn open, close, up, down, oscillator, histogram, histogramAbs, level, lowLevel;
     std::size_t count = 0;
 
+    std::size_t capacity() const { return high.size(); }
     void reserve(std::size_t n) {
-        growColumns(n, open, high, low, close, logReturn, volatility, up, down, oscillator, histogram, histogramAbs,
-                    level, lowLevel);
+        growColumns(n, high, low);
+        if (kept.oscillator) growColumns(n, allOscillator);
+        if (kept.histogram) growColumns(n, allHistogram);
     }
     void append(float o, float h, float l, float c) {
-        if (count == open.size()) reserve(2 * count + 64);
-        open[count] = o;
+        if (count == high.size()) reserve(2 * count + 64);
+        open.set(count, o);
         high[count] = h;
         low[count] = l;
-        close[count] = c;
+        close.set(count, c);
         ++count;
     }
 };
@@ -125,7 +176,12 @@ public:
             const float root = roots.root[lengths_[k]];
             const float q = quotients_[k];
             const double x = static_cast<double>(q);
-            if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best) * static_cast<double>(root))) return;
+            if (root > 0.0f) {
+                // ln q <= q - 1, and for q > 1 the closer ln q <= (q - 1) / sqrt(q).
+                const double limit = static_cast<double>(best) * static_cast<double>(root);
+                if (!((x - 1.0) * kMargin > limit)) return;
+                if (best > 0.0f && !((x - 1.0) * kMargin > limit * std::sqrt(x))) return;
+            }
             const float v = frame::floatLog(q) / root;
             if (v > best) best = v;
         };
@@ -158,27 +214,31 @@ public:
           lows_(longest_),
           highs_(longest_) {}
 
-    // Returns the absolute value of the step's series (histogram or
-    // oscillator), 0.0 before its stage.
-    template <bool Histogram>
-    float run(OscillatorColumns& c, std::int32_t n) {
+    // The part of stage n that reads only prices: the log return, the
+    // volatility, their mean and the largest moves. A kernel may run it as
+    // soon as the bar at position n - 1 is stored, ahead of the stages still
+    // to come (its chain of operations then overlaps their work); run() runs
+    // it first where the kernel has not.
+    void prepare(const OscillatorColumns& c, std::int32_t n) {
+        prepared_ = n;
         const std::size_t cur = static_cast<std::size_t>(n - 1);
         const std::size_t w = cur;
         const float r = frame::floatLog(c.close[cur] / c.close[cur - 1]);
-        c.logReturn[cur] = r;
-        if (n < 9) return 0.0f;
+        logReturn_.set(cur, r);
+        if (n < 9) return;
 
+        const float* returns = logReturn_.from(w - 8);
         float sum = r;
-        for (std::size_t p = w - 8; p < w; ++p) sum += c.logReturn[p];
+        for (std::size_t p = 0; p < 8; ++p) sum += returns[p];
         const float mean = sum / 9.0f;
         float squares = (r - mean) * (r - mean);
-        for (std::size_t p = w - 8; p < w; ++p) {
-            const float d = c.logReturn[p] - mean;
+        for (std::size_t p = 0; p < 8; ++p) {
+            const float d = returns[p] - mean;
             squares += d * d;
         }
         const float v = static_cast<float>(std::sqrt(static_cast<double>(squares) / 9.0));
-        c.volatility[cur] = v;
-        if (n < 39) return 0.0f;
+        volatility_.set(cur, v);
+        if (n < 39) return;
 
         // Strengths: only lows below every nearer low (highs above every
         // nearer high) can hold the largest move; the window's near end is
@@ -194,61 +254,92 @@ public:
             highs_.slide(next_, c.high[static_cast<std::size_t>(next_)], farthest);
         }
         const auto iw = static_cast<std::int64_t>(w);
-        const float upMove = lows_.largestMove(iw, roots_, [high](float kept) { return high / kept; });
-        const float downMove = highs_.largestMove(iw, roots_, [low](float kept) { return kept / low; });
+        upMove_ = lows_.largestMove(iw, roots_, [high](float kept) { return high / kept; });
+        downMove_ = highs_.largestMove(iw, roots_, [low](float kept) { return kept / low; });
 
+        const float* volatility = volatility_.from(w - 29);
         float volatilities = v;
-        for (std::size_t p = w - 29; p < w; ++p) volatilities += c.volatility[p];
-        const float meanVolatility = volatilities / 30.0f;
+        for (std::size_t p = 0; p < 29; ++p) volatilities += volatility[p];
+        meanVolatility_ = volatilities / 30.0f;
+    }
+
+    // Returns the absolute value of the step's series (histogram or
+    // oscillator), 0.0 before its stage. `EveryLevel`: the peak-out levels
+    // are formed and stored for every bar; otherwise level() forms them for
+    // the bars whose level is read.
+    template <bool Histogram, bool EveryLevel>
+    float run(OscillatorColumns& c, std::int32_t n) {
+        if (prepared_ != n) prepare(c, n);
+        if (n < 39) return 0.0f;
+        const std::size_t cur = static_cast<std::size_t>(n - 1);
+        const std::size_t w = cur;
         float upStrength = c.up[cur - 1];
         float downStrength = c.down[cur - 1];
-        if (meanVolatility != 0.0f) {
-            upStrength = upMove / meanVolatility;
-            downStrength = downMove / meanVolatility;
+        if (meanVolatility_ != 0.0f) {
+            upStrength = upMove_ / meanVolatility_;
+            downStrength = downMove_ / meanVolatility_;
         }
-        c.up[cur] = upStrength;
-        c.down[cur] = downStrength;
+        c.up.set(cur, upStrength);
+        c.down.set(cur, downStrength);
         const float smoothedUp = (c.up[cur - 1] + upStrength + c.up[cur - 2]) / 3.0f;
         const float smoothedDown = (c.down[cur - 1] + downStrength + c.down[cur - 2]) / 3.0f;
         const float o = (smoothedUp - smoothedDown) * s_.scale;
-        c.oscillator[cur] = o;
+        c.oscillator.set(cur, o);
+        if (c.kept.oscillator) c.allOscillator[cur] = o;
 
         float a;
-        std::int64_t k;
         if constexpr (Histogram) {
             if (n < 48) return 0.0f;
+            const float* oscillators9 = c.oscillator.from(w - 8);
             float oscillators = o;
-            for (std::size_t p = w - 8; p < w; ++p) oscillators += c.oscillator[p];
+            for (std::size_t p = 0; p < 8; ++p) oscillators += oscillators9[p];
             const float h = o - oscillators / 9.0f;
             a = h >= 0.0f ? h : -h;
-            c.histogram[cur] = h;
-            c.histogramAbs[cur] = a;
-            if (n < 68) return a;
-            k = std::min<std::int64_t>(n - 48, 54);
+            c.histogram.set(cur, h);
+            if (c.kept.histogram) c.allHistogram[cur] = h;
+            c.histogramAbs.set(cur, a);
         } else {
             a = o > 0.0f ? o : -o;
-            c.histogramAbs[cur] = a;
-            if (n < 68) return a;
-            k = std::min<std::int64_t>(n - 49, 49);
+            c.histogramAbs.set(cur, a);
         }
+        if constexpr (EveryLevel) {
+            float low;
+            c.level.set(cur, level<Histogram>(c, cur, &low));
+            c.lowLevel.set(cur, low);
+        }
+        return a;
+    }
 
+    // The peak-out level of position p (once its step has run) from the
+    // absolute values of the bars before it, and through `low` the lower
+    // level (oscillator mode); both 0 before stage 68, where the step forms
+    // none.
+    template <bool Histogram>
+    float level(const OscillatorColumns& c, std::size_t p, float* low = nullptr) const {
+        const std::int64_t n = static_cast<std::int64_t>(p) + 1;
+        if (low != nullptr) *low = 0.0f;
+        if (n < 68) return 0.0f;
+        const std::int64_t k = Histogram ? std::min<std::int64_t>(n - 48, 54) : std::min<std::int64_t>(n - 49, 49);
+        const float a = c.histogramAbs[p];
         const float count = static_cast<float>(k + 1);
-        const std::size_t from = w - static_cast<std::size_t>(k);
+        const std::size_t earlier = static_cast<std::size_t>(k);
+        const float* values = c.histogramAbs.from(p - earlier);
         float total = a;
-        for (std::size_t p = from; p < w; ++p) total += c.histogramAbs[p];
+        for (std::size_t i = 0; i < earlier; ++i) total += values[i];
         const float mu = total / count;
         float spread = (a - mu) * (a - mu);
-        for (std::size_t p = from; p < w; ++p) {
-            const float d = c.histogramAbs[p] - mu;
+        for (std::size_t i = 0; i < earlier; ++i) {
+            const float d = values[i] - mu;
             spread += d * d;
         }
         const float sigma = std::sqrt(spread / count);
         const float level = sigma * s_.deviations + mu;
         const float floor = s_.floor;
-        c.level[cur] = floor > level ? floor : level;
-        if constexpr (!Histogram) c.lowLevel[cur] = level > floor ? floor : level;
-        return a;
+        if (!Histogram && low != nullptr) *low = level > floor ? floor : level;
+        return floor > level ? floor : level;
     }
+
+    float floor() const { return s_.floor; }
 
 private:
     OscillatorSettings s_;
@@ -257,6 +348,11 @@ private:
     KeptPrices<true> lows_;
     KeptPrices<false> highs_;
     std::int64_t next_ = 0;  // the next position the kept prices take in
+    // What prepare() leaves for run(): the stage, its largest moves and mean
+    // volatility, and the log returns and volatilities of the latest bars.
+    std::int32_t prepared_ = 0;
+    float upMove_ = 0.0f, downMove_ = 0.0f, meanVolatility_ = 0.0f;
+    RecentColumn logReturn_{64}, volatility_{64};
 };
 
 // |x - y| over the larger of the two (or of their magnitudes), in float32.
@@ -316,22 +412,13 @@ public:
     bool appliesAt(std::int32_t n) const { return n > window_; }
 
     // `absValues` holds |histogram| by position; the window is positions
-    // n - W - 1 ... n - 2.
-    bool run(const std::vector<float>& absValues, std::int32_t n) {
+    // n - W - 1 ... n - 2, and the window of the run before must still be
+    // readable (its reach is at least 2W + 2).
+    bool run(const RecentColumn& absValues, std::int32_t n) {
         const std::int64_t count = window_;
         const std::int64_t newest = std::int64_t{n} - 2;
         if (count < 1 || newest - count + 1 < 0) return false;
         slide(absValues, newest - count + 1, newest);
-
-        double mean = 0.0;
-        double m2 = 0.0;
-        for (std::int64_t k = 1; k <= count; ++k) {
-            const double x = static_cast<double>(absValues[static_cast<std::size_t>(newest - k + 1)]);
-            const double delta = x - mean;
-            mean = mean + delta / static_cast<double>(k);
-            m2 = m2 + (x - mean) * delta;
-        }
-        const double spread = std::sqrt(m2 / static_cast<double>(count));
 
         const double x = static_cast<double>(count - 1) * 0.5;
         const std::int64_t i = static_cast<std::int64_t>(x);
@@ -339,9 +426,22 @@ public:
         double median = lower;
         if (i + 1 < count) {
             const double t = x - static_cast<double>(i);
-            median = (1.0 - t) * lower + t * sorted_[static_cast<std::size_t>(i + 1)];
+            median = (1.0 - t) * lower + t * static_cast<double>(sorted_[static_cast<std::size_t>(i + 1)]);
         }
-        double level = median - spread * level_;
+        // The level is median - spread * (the level before), at least 0. The
+        // spread's running mean and sum of squares are a chain of divisions,
+        // formed only where the level needs their value: a level before of 0
+        // leaves the median (spread * 0 is a zero, and subtracting it changes
+        // only a median of -0), and a product that surely exceeds the median
+        // leaves 0.
+        double level;
+        if (level_ == 0.0 && !std::signbit(median)) {
+            level = median;
+        } else if (level_ > 0.0 && surelyAbove(absValues, newest, median / level_)) {
+            level = 0.0;
+        } else {
+            level = median - exactSpread(absValues, newest) * level_;
+        }
         if (level < 0.0) level = 0.0;
         level_ = level == level ? level : 0.0;
         const double candidate = static_cast<double>(absValues[static_cast<std::size_t>(newest)]);
@@ -349,20 +449,73 @@ public:
     }
 
 private:
+    // The spread of the window, newest value first, as the level takes it.
+    double exactSpread(const RecentColumn& v, std::int64_t newest) const {
+        const std::int64_t count = window_;
+        const float* values = v.from(static_cast<std::size_t>(newest - count + 1));
+        double mean = 0.0;
+        double m2 = 0.0;
+        for (std::int64_t k = 1; k <= count; ++k) {
+            const double x = static_cast<double>(values[count - k]);
+            const double delta = x - mean;
+            mean = mean + delta / static_cast<double>(k);
+            m2 = m2 + (x - mean) * delta;
+        }
+        return std::sqrt(m2 / static_cast<double>(count));
+    }
+
+    // Whether the exact spread surely exceeds `bound`: the spread from two
+    // plain passes lies within a few units in 10^9 of it wherever the values
+    // are not nearly all equal (a spread of at least 10^-3 times the mean),
+    // so a margin of 10^-6 settles the comparison; elsewhere the answer is
+    // no, and the exact spread is formed.
+    bool surelyAbove(const RecentColumn& v, std::int64_t newest, double bound) const {
+        const std::size_t count = static_cast<std::size_t>(window_);
+        const float* values = v.from(static_cast<std::size_t>(newest) + 1 - count);
+        double s[4] = {0.0, 0.0, 0.0, 0.0};
+        std::size_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            for (std::size_t j = 0; j < 4; ++j) s[j] += static_cast<double>(values[k + j]);
+        }
+        for (; k < count; ++k) s[0] += static_cast<double>(values[k]);
+        const double mean = (s[0] + s[1] + s[2] + s[3]) / static_cast<double>(count);
+        double q[4] = {0.0, 0.0, 0.0, 0.0};
+        for (k = 0; k + 4 <= count; k += 4) {
+            for (std::size_t j = 0; j < 4; ++j) {
+                const double d = static_cast<double>(values[k + j]) - mean;
+                q[j] += d * d;
+            }
+        }
+        for (; k < count; ++k) {
+            const double d = static_cast<double>(values[k]) - mean;
+            q[0] += d * d;
+        }
+        const double variance = (q[0] + q[1] + q[2] + q[3]) / static_cast<double>(count);
+        if (!(variance >= 1e-6 * mean * mean)) return false;
+        return std::sqrt(variance) * (1.0 - 1e-6) > bound;
+    }
+
     // Brings the sorted window to positions first ... last.
-    void slide(const std::vector<float>& v, std::int64_t first, std::int64_t last) {
-        const auto value = [&](std::int64_t p) { return static_cast<double>(v[static_cast<std::size_t>(p)]); };
+    void slide(const RecentColumn& v, std::int64_t first, std::int64_t last) {
+        const auto value = [&](std::int64_t p) { return v[static_cast<std::size_t>(p)]; };
         if (sorted_.empty() || first > last_ || first < first_) {
             sorted_.clear();
             for (std::int64_t p = first; p <= last; ++p) sorted_.push_back(value(p));
             std::sort(sorted_.begin(), sorted_.end());
         } else {
+            // The place of a value is found by counting (the lower and upper
+            // bound of a binary search, without its unpredictable branches).
             for (std::int64_t p = first_; p < first; ++p) {
-                sorted_.erase(std::lower_bound(sorted_.begin(), sorted_.end(), value(p)));
+                const float x = value(p);
+                std::size_t below = 0;
+                for (const float e : sorted_) below += e < x ? 1 : 0;
+                sorted_.erase(sorted_.begin() + static_cast<std::ptrdiff_t>(below));
             }
             for (std::int64_t p = last_ + 1; p <= last; ++p) {
-                const double x = value(p);
-                sorted_.insert(std::upper_bound(sorted_.begin(), sorted_.end(), x), x);
+                const float x = value(p);
+                std::size_t notAbove = 0;
+                for (const float e : sorted_) notAbove += x < e ? 0 : 1;
+                sorted_.insert(sorted_.begin() + static_cast<std::ptrdiff_t>(notAbove), x);
             }
         }
         first_ = first;
@@ -372,7 +525,7 @@ private:
     std::int32_t window_;
     double min_;
     double level_ = 0.0;
-    std::vector<double> sorted_;
+    std::vector<float> sorted_;  // the window's values, in order
     std::int64_t first_ = 0;
     std::int64_t last_ = -1;
 };

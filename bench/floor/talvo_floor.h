@@ -38,6 +38,7 @@ class TalvoFloor {
 public:
     TalvoFloor(const TalvoSettings& s, std::size_t capacity)
         : s_(s),
+          c_({}, 64),
           step_({12, 26, 50.0f, 1.75f, 90.0f}),
           lookbackLows_(lookbackLength(s)),
           lookbackHighs_(lookbackLength(s)),
@@ -54,7 +55,7 @@ public:
     void add(float open, float high, float low, float close) {
         const std::int32_t b = ++bars_;
         c_.append(open, high, low, close);
-        if (c_.count > eventMark.size()) reserve(c_.open.size());
+        if (c_.count > marks_.size()) reserve(c_.capacity());
         swingSeries_.store(swing::SwingBar(open, high, low, close, b));
         if (b >= 3) compute(std::int64_t{b} - 2);
     }
@@ -73,8 +74,11 @@ private:
     };
 
     void reserve(std::size_t n) {
-        growColumns(n, eventMark, eventUp, secondMark, secondUp, hPeakMark, lPeakMark, longEnterMark, shortEnterMark,
-                    stoK, stoD, stoRawK, rawK, smoothK, smoothD, averageK, averageD, rsi);
+        growColumns(n, marks_);
+    }
+
+    std::size_t reach() const {
+        return static_cast<std::size_t>(std::max<std::int64_t>(2 * std::int64_t{s_.stride} + s_.strideCount, 0)) + 16;
     }
 
     static std::size_t lookbackLength(const TalvoSettings& s) {
@@ -93,10 +97,10 @@ private:
         return -1;
     }
     std::int64_t lastHighPeak(std::int64_t first, std::int64_t last) const {
-        return lastWhere(first, last, [&](std::size_t i) { return hPeakMark[i] != 0; });
+        return lastWhere(first, last, [&](std::size_t i) { return has(i, kHighPeak); });
     }
     std::int64_t lastLowPeak(std::int64_t first, std::int64_t last) const {
-        return lastWhere(first, last, [&](std::size_t i) { return lPeakMark[i] != 0; });
+        return lastWhere(first, last, [&](std::size_t i) { return has(i, kLowPeak); });
     }
 
     void filePivot(std::vector<Pivot>& list, std::int64_t p, bool high) {
@@ -104,8 +108,8 @@ private:
         if (!list.empty() && list.back().position == p) return;
         list.push_back(Pivot{static_cast<std::int32_t>(p), static_cast<double>(high ? c_.high[u(p)] : c_.low[u(p)])});
     }
-    void setPeak(std::vector<std::uint8_t>& marks, std::int64_t p) {
-        if (holds(p)) marks[u(p)] = 1;
+    void setPeak(std::uint8_t mark, std::int64_t p) {
+        if (holds(p)) marks_[u(p)] |= mark;
     }
 
     Marks readEvent(std::int64_t a, const swing::SwingEvent& e) {
@@ -129,7 +133,7 @@ private:
                     m = {true, false, true, true, d};
                 } else {
                     m = {true, true, false, false, d};
-                    setPeak(lPeakMark, lowPivot);
+                    setPeak(kLowPeak, lowPivot);
                 }
                 filePivot(highPivots, s2, true);
                 filePivot(lowPivots, s, false);
@@ -139,21 +143,21 @@ private:
                     m = {true, true, true, false, d};
                 } else {
                     m = {true, false, false, false, d};
-                    setPeak(hPeakMark, highPivot);
+                    setPeak(kHighPeak, highPivot);
                 }
                 filePivot(lowPivots, s2, false);
                 filePivot(highPivots, s, true);
                 break;
             case 3:
                 m = {true, true, true, false, d};
-                setPeak(lPeakMark, a - 1);
+                setPeak(kLowPeak, a - 1);
                 filePivot(highPivots, s3, true);
                 filePivot(highPivots, s2, true);
                 filePivot(highPivots, s, true);
                 break;
             case -3:
                 m = {true, false, true, true, d};
-                setPeak(hPeakMark, a - 1);
+                setPeak(kHighPeak, a - 1);
                 filePivot(lowPivots, s3, false);
                 filePivot(highPivots, s2, true);
                 filePivot(lowPivots, s, false);
@@ -167,19 +171,14 @@ private:
 
     void withdraw(std::int64_t current, bool up) {
         const std::int64_t k = lastWhere(0, current - 1, [&](std::size_t i) {
-            return up ? (eventMark[i] && eventUp[i]) || (secondMark[i] && secondUp[i])
-                      : (eventMark[i] && !eventUp[i]) || (secondMark[i] && !secondUp[i]);
+            return up ? (has(i, kEvent) && has(i, kEventUp)) || (has(i, kSecond) && has(i, kSecondUp))
+                      : (has(i, kEvent) && !has(i, kEventUp)) || (has(i, kSecond) && !has(i, kSecondUp));
         });
         if (k < 0) return;
         const std::size_t i = u(k);
-        if (eventMark[i] && static_cast<bool>(eventUp[i]) == up) {
-            eventMark[i] = 0;
-            (up ? hPeakMark : lPeakMark)[i] = 0;
-        }
-        if (secondMark[i] && static_cast<bool>(secondUp[i]) == up) {
-            secondMark[i] = 0;
-            (up ? hPeakMark : lPeakMark)[i] = 0;
-        }
+        const std::uint8_t peak = up ? kHighPeak : kLowPeak;
+        if (has(i, kEvent) && has(i, kEventUp) == up) marks_[i] &= static_cast<std::uint8_t>(~(kEvent | peak));
+        if (has(i, kSecond) && has(i, kSecondUp) == up) marks_[i] &= static_cast<std::uint8_t>(~(kSecond | peak));
     }
 
     void trendStochastic(std::int64_t position) {
@@ -195,12 +194,13 @@ private:
         }
         const float highest = trendHighs_.front(), lowest = trendLows_.front();
         const float range = highest - lowest;
-        stoRawK[a] = range == 0.0f ? 0.0f : (c_.close[a] - lowest) * 100.0f / range;
+        stoRawK.set(a, range == 0.0f ? 0.0f : (c_.close[a] - lowest) * 100.0f / range);
         if (n >= 6) {
-            stoK[a] = (stoRawK[a] + stoRawK[a - 1] + stoRawK[a - 2]) / 3.0f;
-            stoD[a] = (stoK[a] + stoK[a - 1] + stoK[a - 2]) / 3.0f;
+            stoK.set(a, (stoRawK[a] + stoRawK[a - 1] + stoRawK[a - 2]) / 3.0f);
+            stoD.set(a, (stoK[a] + stoK[a - 1] + stoK[a - 2]) / 3.0f);
         } else {
-            stoK[a] = stoD[a] = stoRawK[a];
+            stoK.set(a, stoRawK[a]);
+            stoD.set(a, stoRawK[a]);
         }
     }
 
@@ -226,7 +226,7 @@ private:
         double range = highest - lowest;
         if (!(range > 0.01)) range = 0.01;
         const double k = floatRangeClamp((static_cast<double>(c_.close[a]) - lowest) * 100.0 / range);
-        rawK[a] = static_cast<float>(k);
+        rawK.set(a, static_cast<float>(k));
         double sk = k, sd = k;
         if (n > 2 * s) {
             const bool ha = holds(position - s), hb = holds(position - 2 * s);
@@ -236,8 +236,8 @@ private:
             sk = floatRangeClamp((k + aRawK + bRawK) / 3.0);
             sd = floatRangeClamp((sk + aSmoothK + bSmoothK) / 3.0);
         }
-        smoothK[a] = static_cast<float>(sk);
-        smoothD[a] = static_cast<float>(sd);
+        smoothK.set(a, static_cast<float>(sk));
+        smoothD.set(a, static_cast<float>(sd));
         const std::int64_t t = std::min<std::int64_t>(2 * s, s_.strideCount);
         double avgK = 0.0, avgD = 0.0;
         if (t >= 1 && n >= t) {
@@ -249,8 +249,8 @@ private:
             avgK = sumK / static_cast<double>(t);
             avgD = sumD / static_cast<double>(t);
         }
-        averageK[a] = static_cast<float>(avgK);
-        averageD[a] = static_cast<float>(avgD);
+        averageK.set(a, static_cast<float>(avgK));
+        averageD.set(a, static_cast<float>(avgD));
         if (n < lookback || t < 1) return Permission{};
         const double spread = std::fabs(avgK - avgD);
         std::int32_t code = 0;
@@ -309,7 +309,7 @@ private:
             g = gains / pairs;
             l = losses / pairs;
         }
-        rsi[a] = g + l == 0.0f ? 0.0f : g * 100.0f / (g + l);
+        rsi.set(a, g + l == 0.0f ? 0.0f : g * 100.0f / (g + l));
         const std::int64_t m = std::min<std::int64_t>(n - 1, 8);
         float sum = 0.0f;
         for (std::int64_t p = position - m + 1; p <= position; ++p) sum += rsi[u(p)];
@@ -332,12 +332,11 @@ private:
     }
 
     bool firstEntry(std::int64_t position, bool longSide, bool current) const {
-        const std::vector<std::uint8_t>& enter = longSide ? longEnterMark : shortEnterMark;
-        const std::int64_t found =
-            lastWhere(1, position - 1, [&](std::size_t i) { return hPeakMark[i] || lPeakMark[i] || enter[i]; });
+        const std::uint8_t any = kHighPeak | kLowPeak | (longSide ? kLongEnter : kShortEnter);
+        const std::int64_t found = lastWhere(1, position - 1, [&](std::size_t i) { return has(i, any); });
         if (found < 0) return current;
         const std::size_t r = u(found);
-        return longSide ? lPeakMark[r] && !longEnterMark[r] : hPeakMark[r] && !shortEnterMark[r];
+        return longSide ? has(r, kLowPeak) && !has(r, kLongEnter) : has(r, kHighPeak) && !has(r, kShortEnter);
     }
 
     struct Direction {
@@ -377,14 +376,15 @@ private:
         if (m.deleteLast) withdraw(position, m.eventUp);
         trendStochastic(position);
         const Permission permission = stretchedPermission(position);
-        eventMark[a] = m.eventMark;
-        eventUp[a] = m.eventUp;
-        secondMark[a] = m.secondMark;
-        secondUp[a] = m.secondUp;
-        hPeakMark[a] = (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp);
-        lPeakMark[a] = (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp);
+        put(a, kEvent, m.eventMark);
+        put(a, kEventUp, m.eventUp);
+        put(a, kSecond, m.secondMark);
+        put(a, kSecondUp, m.secondUp);
+        put(a, kHighPeak, (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp));
+        put(a, kLowPeak, (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp));
         const float mom = momentum(position);
-        step_.run<true>(c_, static_cast<std::int32_t>(n));
+        step_.run<true, false>(c_, static_cast<std::int32_t>(n));  // talvo reads no peak-out level
+        step_.prepare(c_, static_cast<std::int32_t>(n + 1));       // bar n + 1 is stored
 
         // The vote of the stochastic, the histogram and the momentum.
         const float h = c_.histogram[a];
@@ -408,16 +408,16 @@ private:
                 lbuy = d.upMove;
             } else if (voteUp && o.lperm2) {
                 if (d.upMove) {
-                    if (d.upC && lPeakMark[x] && c_.close[x] > c_.open[x]) {
+                    if (d.upC && has(x, kLowPeak) && c_.close[x] > c_.open[x]) {
                         fireLong();
                     } else if (c_.high[x] >= c_.high[y] && c_.low[x] > c_.low[y]) {
                         lbuy = true;
-                    } else if (c_.high[y] > c_.high[x] && c_.low[x] > c_.low[y] && lPeakMark[y] &&
+                    } else if (c_.high[y] > c_.high[x] && c_.low[x] > c_.low[y] && has(y, kLowPeak) &&
                                c_.close[a] > c_.open[a]) {
                         fireLong();
                     }
                 }
-                if (!lbuy && d.insideColour && d.upC && lPeakMark[x]) {
+                if (!lbuy && d.insideColour && d.upC && has(x, kLowPeak)) {
                     if (c_.open[x] == c_.close[x] && c_.high[y] > c_.high[x] && c_.low[x] > c_.low[y] &&
                         c_.close[y] > c_.open[y]) {
                         fireLong();
@@ -425,9 +425,9 @@ private:
                         fireLong();
                     }
                 }
-                if (!lbuy && d.upMove && d.upC && lPeakMark[x] && c_.open[x] > c_.close[x]) {
+                if (!lbuy && d.upMove && d.upC && has(x, kLowPeak) && c_.open[x] > c_.close[x]) {
                     const std::size_t j = u(markBeforeInside(position - 2, false));
-                    if (lPeakMark[j] && c_.low[x] >= c_.low[j]) fireLong();
+                    if (has(j, kLowPeak) && c_.low[x] >= c_.low[j]) fireLong();
                 }
             }
             if (s_.longOutsideEntry && o.lperm1 && d.upC && outsideBar && !previousLong1_ && !previousLong2_) {
@@ -440,16 +440,16 @@ private:
                 sbuy = d.downMove;
             } else if (voteDown && o.sperm2) {
                 if (d.downMove) {
-                    if (d.downC && hPeakMark[x] && c_.open[x] > c_.close[x]) {
+                    if (d.downC && has(x, kHighPeak) && c_.open[x] > c_.close[x]) {
                         fireShort();
                     } else if (c_.high[y] > c_.high[x] && c_.low[y] >= c_.low[x]) {
                         sbuy = true;
-                    } else if (c_.high[y] > c_.high[x] && c_.low[x] > c_.low[y] && hPeakMark[y] &&
+                    } else if (c_.high[y] > c_.high[x] && c_.low[x] > c_.low[y] && has(y, kHighPeak) &&
                                c_.open[a] > c_.close[a]) {
                         fireShort();
                     }
                 }
-                if (!sbuy && d.insideColour && d.downC && hPeakMark[x]) {
+                if (!sbuy && d.insideColour && d.downC && has(x, kHighPeak)) {
                     if (c_.open[x] == c_.close[x] && c_.high[y] > c_.high[x] && c_.low[x] > c_.low[y] &&
                         c_.open[y] > c_.close[y]) {
                         fireShort();
@@ -457,9 +457,9 @@ private:
                         fireShort();
                     }
                 }
-                if (!sbuy && d.downMove && d.downC && hPeakMark[x] && c_.close[x] > c_.open[x]) {
+                if (!sbuy && d.downMove && d.downC && has(x, kHighPeak) && c_.close[x] > c_.open[x]) {
                     const std::size_t j = u(markBeforeInside(position - 2, true));
-                    if (hPeakMark[j] && c_.high[j] >= c_.high[x]) fireShort();
+                    if (has(j, kHighPeak) && c_.high[j] >= c_.high[x]) fireShort();
                 }
             }
             if (s_.shortOutsideEntry && o.sperm1 && d.downC && outsideBar && !previousShort1_ && !previousShort2_) {
@@ -471,8 +471,8 @@ private:
         o.lenter = lenter;
         o.sbuy = sbuy;
         o.senter = senter;
-        longEnterMark[a] = lenter;
-        shortEnterMark[a] = senter;
+        put(a, kLongEnter, lenter);
+        put(a, kShortEnter, senter);
 
         // First entries copy their pivot into the side's entry list.
         if (lenter && !lowPivots.empty()) {
@@ -535,9 +535,26 @@ private:
     KeptPrices<true> trendLows_;
     KeptPrices<false> trendHighs_;
     std::int64_t trendNext_ = 1;  // the same for the trend stochastic
-    std::vector<std::uint8_t> eventMark, eventUp, secondMark, secondUp, hPeakMark, lPeakMark, longEnterMark,
-        shortEnterMark;
-    std::vector<float> stoK, stoD, stoRawK, rawK, smoothK, smoothD, averageK, averageD, rsi;
+    // The marks of every position, one bit each.
+    enum : std::uint8_t {
+        kEvent = 1,
+        kEventUp = 2,
+        kSecond = 4,
+        kSecondUp = 8,
+        kHighPeak = 16,
+        kLowPeak = 32,
+        kLongEnter = 64,
+        kShortEnter = 128
+    };
+    std::vector<std::uint8_t> marks_;
+    bool has(std::size_t i, std::uint8_t mark) const { return (marks_[i] & mark) != 0; }
+    void put(std::size_t i, std::uint8_t mark, bool on) {
+        marks_[i] = static_cast<std::uint8_t>(on ? marks_[i] | mark : marks_[i] & ~mark);
+    }
+    // The stochastics' and the momentum's values, read at most two strides
+    // and the stride count back.
+    RecentColumn stoK{reach()}, stoD{reach()}, stoRawK{reach()}, rawK{reach()}, smoothK{reach()}, smoothD{reach()},
+        averageK{reach()}, averageD{reach()}, rsi{reach()};
     std::vector<Pivot> highPivots, lowPivots, longEntryPivots, shortEntryPivots;
     frame::BarSeries<swing::SwingBar> swingSeries_;
     swing::SwingEngine<swing::SwingBar> swing_;

@@ -5,6 +5,7 @@
 // zorvi's getters report after DATA and CALC of the same bar.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,9 +37,10 @@ class ZorviFloor {
 public:
     ZorviFloor(const ZorviSettings& s, std::size_t capacity)
         : s_(s),
+          c_({false, true}, 2 * static_cast<std::size_t>(std::max(s.maxLength, 0)) + 16),
           step_({s.minLength, s.maxLength, s.oscillatorScale, s.peakOutDeviations, s.peakOutFloor}),
           significance_(s.maxLength, s.minPeakHistogram),
-          div_({s.alignBars, s.confirmLookback, s.trendLineTolerance, 7, true}, c_, c_.histogram),
+          div_({s.alignBars, s.confirmLookback, s.trendLineTolerance, 7, true}, c_, c_.allHistogram),
           swingA_(kSwing, s.swingBars, s.swingFlag, swingSeries_),
           swingB_(kSwing, s.swingBars, s.swingFlag, swingSeries_) {
         c_.reserve(capacity + 1);
@@ -62,22 +64,27 @@ private:
 
     std::int32_t peakTest(float a, std::int32_t n) {
         const std::size_t b = static_cast<std::size_t>(n - 2);
-        const std::vector<float>& abs = c_.histogramAbs;
+        const RecentColumn& abs = c_.histogramAbs;
         const float f = abs[b], g = abs[b - 1], l = abs[b - 2], m = abs[static_cast<std::size_t>(n - 5)];
         if (!peakShape(a, f, g, l, m)) return 0;
         const bool accepted = acceptPeak(f, g, l, m, a, s_.minPeakDepth, nullptr);
         if (significance_.appliesAt(n) && !significance_.run(abs, n)) return 0;
         if (!accepted) return 0;
+        // A report needs a value above 20, so only then is the level read.
+        const PeakRecord found{f, f > 20.0f ? step_.level<true>(c_, b) : 0.0f, false};
         if (c_.histogram[b] > 0.0f) {
             div_.posPeakBar = n - 1;
+            posPeak_ = found;
             return 1;
         }
         div_.negPeakBar = n - 1;
+        negPeak_ = found;
         return -1;
     }
 
     void compute(std::int32_t n) {
-        const float a = step_.run<true>(c_, n);
+        const float a = step_.run<true, false>(c_, n);
+        step_.prepare(c_, n + 1);  // bar n + 1 is stored
         const float h = c_.histogram[static_cast<std::size_t>(n - 1)];
         ZorviReadings& o = out_;
         o.peakOutAge = -1.0f;
@@ -87,7 +94,7 @@ private:
         const std::int32_t position = n - 1;
         if (n <= 67) {
             const Flags flagsA = Flags::of(swingA_.compute(position));
-            div_.store(position, 0, flagsA, Flags{}, true, true);
+            div_.store(position, 0, flagsA, Flags{}, true);
             return;
         }
         std::int32_t direction = 0;
@@ -109,21 +116,20 @@ private:
         o.hPeak = direction != 0;
         o.divConfirmBar = div_.divConfirmBar;
 
-        o.peakOut = a >= c_.level[static_cast<std::size_t>(position)];
+        // The level is at least the floor: below it the level is not formed.
+        o.peakOut = !(a < step_.floor()) && a >= step_.level<true>(c_, static_cast<std::size_t>(position));
         if (d.setup == 1 || d.setup == -1) {
             const std::int32_t peakBar = d.setup == 1 ? div_.posPeakBar : div_.negPeakBar;
-            if (reportPeakOnce(peakBar)) o.peakOutAge = static_cast<float>(n - peakBar);
+            PeakRecord& peak = d.setup == 1 ? posPeak_ : negPeak_;
+            if (reportPeakOnce(peak, peakBar)) o.peakOutAge = static_cast<float>(n - peakBar);
         }
-        div_.store(position, d.setup, flagsA, flagsB, true, true);
+        div_.store(position, d.setup, flagsA, flagsB, true);
     }
 
-    bool reportPeakOnce(std::int32_t peakBar) {
-        const std::int64_t p = std::int64_t{peakBar} - 1;
-        if (!div_.holds(p)) return false;
-        const std::size_t i = static_cast<std::size_t>(p);
-        const float value = c_.histogramAbs[i];
-        if (value > c_.level[i] && !div_.peakOutReported[i] && value > 20.0f) {
-            div_.peakOutReported[i] = 1;
+    bool reportPeakOnce(PeakRecord& peak, std::int32_t peakBar) {
+        if (!div_.holds(std::int64_t{peakBar} - 1)) return false;
+        if (peak.value > peak.level && !peak.reported && peak.value > 20.0f) {
+            peak.reported = true;
             return true;
         }
         return false;
@@ -137,6 +143,7 @@ private:
     frame::BarSeries<swing::SwingBar> swingSeries_;
     swing::SwingEngine<swing::SwingBar> swingA_;
     swing::SwingEngine<swing::SwingBar> swingB_;
+    PeakRecord posPeak_, negPeak_;  // of posPeakBar and negPeakBar
     ZorviReadings out_;
     std::int32_t bars_ = 0;
 };

@@ -30,10 +30,18 @@ struct Series {
     std::vector<host::PriceBar> bars;
 };
 
-// The random walk and the first kBars bars of every real series.
+// The random walk, a walk long enough to reach the rare turns of the
+// kernels' shortcuts, the stress shapes, and the first kBars bars of every
+// real series.
 const std::vector<Series>& allSeries() {
     static const std::vector<Series> all = [] {
-        std::vector<Series> found{{"walk", bench::randomWalk(kBars, 11)}};
+        std::vector<Series> found{
+            {"walk", bench::randomWalk(kBars, 11)},
+            {"long walk", bench::randomWalk(60000, 5)},
+            {"flat stretches", bench::flatStretches(12000)},
+            {"alternating extremes", bench::alternatingExtremes(kBars)},
+            {"legs of 5000", bench::legsOf5000(12000)},
+        };
         for (const char* name : {"aapl", "coke", "googl", "tsla", "yhoo"}) {
             const std::string path = std::string(FLOOR_SHARED_DATA) + "/" + name + "-daily.csv";
             if (!std::ifstream(path)) throw std::runtime_error("missing real series " + path);
