@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "host/library_description.h"
-#include "tests/robustness/failing_allocator.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/robustness/session.h"
 
 namespace host {

@@ -11,7 +11,7 @@
 #include "batch/batch_runner.h"
 #include "bench/bench_support.h"
 #include "host/library_description.h"
-#include "tests/whole_series/counting_allocator.h"
+#include "tests/support/failing_allocator.h"
 
 namespace {
 
@@ -49,11 +49,11 @@ Outcome runWhole(const host::LibraryDescription& desc, const std::vector<host::P
     out.columns.assign(count, std::vector<std::uint32_t>(bars.size()));
     std::vector<void*> pointers;
     for (auto& column : out.columns) pointers.push_back(column.data());
-    counting_allocator::failAt(failing);
+    failing_allocator::failAt(failing);
     out.status = suite_batch_series(desc.name.c_str(), 1, params.data(), params.size(), m.c_str(), o.data(), h.data(),
                                     l.data(), c.data(), bars.size(), threads, pointers.data(), pointers.size(), error,
                                     sizeof error);
-    counting_allocator::disarm();
+    failing_allocator::disarm();
     return out;
 }
 
@@ -66,9 +66,10 @@ TEST(WholeSeriesOutOfMemory, EveryAllocationFailingGivesTheSameBitsOrAFailure) {
         // One worker with its own strengths; the strengths, the step and
         // the peak test each on one (talvo: the strengths and the step).
         for (const std::size_t threads : {std::size_t{2}, std::size_t{4}}) {
-            counting_allocator::failAt(0);
+            failing_allocator::failAt(0);
             const Outcome counted = runWhole(desc, bars, threads, 0);
-            const std::size_t allocations = counting_allocator::disarm();
+            failing_allocator::disarm();
+            const std::size_t allocations = failing_allocator::counted();
             ASSERT_EQ(counted.columns, alone.columns) << name << ", threads " << threads;
             // The allocations of one run, a few more for the runs that count
             // differently, each made to fail once.

@@ -4,7 +4,8 @@
 // the loaded libraries included: a library built as a shared object binds
 // operator new at load time, and the program's definition comes first.
 //
-// Single-threaded, like the protocol itself.
+// The count is shared by every thread, so a run with threads of its own
+// meets one chosen failure as a run on one thread does.
 #pragma once
 
 #include <cstddef>

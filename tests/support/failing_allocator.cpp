@@ -1,23 +1,24 @@
-// The test program's own global operator new and delete, which replace the
-// standard ones for the whole process (the batch runner's library
-// included), with a counter shared by every thread that can make one chosen
-// allocation fail.
-#include "tests/whole_series/counting_allocator.h"
+#include "tests/support/failing_allocator.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
-namespace counting_allocator {
+namespace failing_allocator {
 namespace {
 
+// Atomic, so that the threads of a run share one count.
 std::atomic<bool> armed{false};
+std::atomic<bool> reached{false};
 std::atomic<std::size_t> count{0};
 std::atomic<std::size_t> failing{0};
 
+// Whether the allocation being made is the one chosen to fail.
 bool failsNow() {
     if (!armed.load(std::memory_order_relaxed)) return false;
-    return count.fetch_add(1, std::memory_order_relaxed) + 1 == failing.load(std::memory_order_relaxed);
+    if (count.fetch_add(1, std::memory_order_relaxed) + 1 != failing.load(std::memory_order_relaxed)) return false;
+    reached.store(true, std::memory_order_relaxed);
+    return true;
 }
 
 void* allocate(std::size_t size) {
@@ -41,34 +42,39 @@ void* orThrow(void* p) {
 }  // namespace
 
 void failAt(std::size_t k) {
+    armed.store(false);
+    reached.store(false);
     count.store(0);
     failing.store(k);
     armed.store(true);
 }
 
-std::size_t disarm() {
+bool disarm() {
     armed.store(false);
-    return count.load();
+    return reached.load();
 }
 
-}  // namespace counting_allocator
+std::size_t counted() { return count.load(); }
 
-void* operator new(std::size_t size) { return counting_allocator::orThrow(counting_allocator::allocate(size)); }
-void* operator new[](std::size_t size) { return counting_allocator::orThrow(counting_allocator::allocate(size)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counting_allocator::allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counting_allocator::allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) {
-    return counting_allocator::orThrow(counting_allocator::allocateAligned(size, a));
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return counting_allocator::orThrow(counting_allocator::allocateAligned(size, a));
-}
+}  // namespace failing_allocator
+
+using failing_allocator::allocate;
+using failing_allocator::allocateAligned;
+using failing_allocator::orThrow;
+
+void* operator new(std::size_t size) { return orThrow(allocate(size)); }
+void* operator new[](std::size_t size) { return orThrow(allocate(size)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return orThrow(allocateAligned(size, a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return orThrow(allocateAligned(size, a)); }
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return counting_allocator::allocateAligned(size, a);
+    return allocateAligned(size, a);
 }
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return counting_allocator::allocateAligned(size, a);
+    return allocateAligned(size, a);
 }
+
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
