@@ -52,18 +52,19 @@ def floor_table(rows):
 def whole_table(rows):
     found = {}
     for b in rows:
-        m = re.match(r"WholeSeries_(\w+)/set:(\d)/real:(\d)", b["name"])
+        m = re.match(r"WholeSeries_(\w+)/set:(\d)/real:(\d)/threads:(\d+)", b["name"])
         if m:
-            found[(m[1], int(m[2]), int(m[3]))] = b
-    lines = ["| library | set | series | streaming | whole series | speed-up |", "|---|---|---|---:|---:|---:|"]
+            found[(m[1], int(m[2]), int(m[3]), int(m[4]))] = b
+    lines = ["| library | set | series | streaming | whole series, 1 thread | speed-up | "
+             "whole series, threads it chooses | speed-up |", "|---|---|---|---:|---:|---:|---:|---:|"]
     for lib, sets in SETS.items():
         for s, name in enumerate(sets):
             for real, series in enumerate(["walk", "real"]):
-                b = found.get((lib, s, real))
-                if b is None:
+                one, chosen = found.get((lib, s, real, 1)), found.get((lib, s, real, 0))
+                if one is None or chosen is None:
                     sys.exit(f"speed_table: the run has no whole-series figures of {lib} {name} {series}")
-                lines.append(f"| `{lib}` | {name} | {series} | {b['streaming_ns']:.1f} | {b['whole_ns']:.1f} | "
-                             f"{b['speedup']:.2f} |")
+                lines.append(f"| `{lib}` | {name} | {series} | {one['streaming_ns']:.1f} | {one['whole_ns']:.1f} | "
+                             f"{one['speedup']:.2f} | {chosen['whole_ns']:.1f} | {chosen['speedup']:.2f} |")
     return lines
 
 
