@@ -43,7 +43,12 @@ public:
     }
 
 private:
-    // Doubles the room; a failed allocation leaves the ring as it was.
+    // Doubles the room; a failed allocation leaves the ring as it was. Kept
+    // out of line and marked cold (it runs a few times per instance), so
+    // that pushBack() stays a store and an increment wherever it is used.
+#if defined(__GNUC__)
+    __attribute__((cold, noinline))
+#endif
     void grow() {
         std::vector<Kept> larger(std::max<std::size_t>(16, slots_.size() * 2));
         for (std::size_t i = 0; i < count_; ++i) larger[i] = (*this)[i];

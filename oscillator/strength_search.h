@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "frame/bar_series.h"
 #include "frame/float_log.h"
@@ -223,32 +224,44 @@ public:
         const auto count = static_cast<std::size_t>(lengths.last - lengths.first + 1);
         lows_.reserve(count);
         highs_.reserve(count);
+        if (scored_.size() < count) scored_.resize(count);
     }
 
 private:
     using Ring = PriceRing;
+
+    // A kept candidate's quotient and the root of its length, formed once
+    // per bar for both passes below.
+    struct Scored {
+        float quotient;
+        float root;
+    };
 
     // The largest value among the kept candidates, as MaximumMove finds it
     // (the same maximum whatever the order): the candidate with the largest
     // bound first, then each other one where its bound lets it raise the
     // maximum.
     template <class Quotient>
-    static float largest(const Ring& kept, std::int64_t w, const LengthRoots& roots, Quotient&& quotient) {
+    float largest(const Ring& kept, std::int64_t w, const LengthRoots& roots, Quotient&& quotient) {
         const std::size_t count = kept.size();
         if (count == 0) return 0.0f;
+        if (scored_.size() < count) scored_.resize(std::max(count, 2 * scored_.size()));
         std::size_t first = 0;
         double firstBound = -std::numeric_limits<double>::infinity();
         for (std::size_t i = 0; i < count; ++i) {
-            const double b = MaximumMove::bound(roots(w - kept[i].position), quotient(kept[i].price));
+            const LengthRoot root = roots(w - kept[i].position);
+            const float q = quotient(kept[i].price);
+            scored_[i] = {q, root.root};
+            const double b = MaximumMove::bound(root, q);
             if (b > firstBound) {
                 firstBound = b;
                 first = i;
             }
         }
         float best = 0.0f;
-        MaximumMove::raise(best, roots(w - kept[first].position).root, quotient(kept[first].price));
+        MaximumMove::raise(best, scored_[first].root, scored_[first].quotient);
         for (std::size_t i = 0; i < count; ++i) {
-            if (i != first) MaximumMove::raise(best, roots(w - kept[i].position).root, quotient(kept[i].price));
+            if (i != first) MaximumMove::raise(best, scored_[i].root, scored_[i].quotient);
         }
         return best;
     }
@@ -286,6 +299,7 @@ private:
     std::int64_t next_ = 0;      // the next position to take in
     std::int64_t farthest_ = 0;  // the far end of the last window
     std::int64_t lastOdd_ = -1;  // the latest position taken in with a price that is no positive finite number
+    std::vector<Scored> scored_;  // scratch of largest()
 };
 
 }  // namespace detail
