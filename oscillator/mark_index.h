@@ -30,6 +30,7 @@
 // oscillator.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -64,18 +65,13 @@ struct MarkIndex {
 
     // Makes room for every position of the series, so that neither refresh()
     // nor sync() allocates until the series grows again.
-    // The sets make room a word of 64 positions at a time, so a series
-    // that grows by one record needs new room once in 64 records.
+    // The room at least doubles each time (in words of 64 positions), so a
+    // series that grows by one record at a time needs new room a handful of
+    // times, not once in 64 records.
     template <class Record>
     void cover(const frame::BarSeries<Record>& series) {
         const auto size = static_cast<std::int64_t>(series.size());
-        if (size <= room) return;
-        const std::int64_t words = (size + 63) / 64;
-        for (PositionSet* set : {&event, &highSwing, &lowSwing, &eventHighMarked, &eventLowMarked, &highPivotMarked,
-                                 &lowPivotMarked, &riseStop, &fallStop, &highSetup, &lowSetup}) {
-            set->cover(words * 64);
-        }
-        room = words * 64;
+        if (size > room) makeRoom(size);
     }
 
     // Reads the records appended since the last look; forgets the positions
@@ -84,6 +80,14 @@ struct MarkIndex {
     // memberships change (a failure leaves the index as it was).
     template <class Record>
     void sync(const frame::BarSeries<Record>& series) {
+        if (static_cast<std::int64_t>(series.size()) != covered) catchUp(series);
+    }
+
+private:
+    using Memberships = std::uint32_t;  // bit i: member of the set kSets[i]
+
+    template <class Record>
+    void catchUp(const frame::BarSeries<Record>& series) {
         const std::int64_t size = static_cast<std::int64_t>(series.size());
         cover(series);
         for (; covered > size; --covered) forget(covered - 1);
@@ -94,8 +98,14 @@ struct MarkIndex {
         }
     }
 
-private:
-    using Memberships = std::uint32_t;  // bit i: member of the set kSets[i]
+    void makeRoom(std::int64_t size) {
+        const std::int64_t words = std::max((size + 63) / 64, 2 * (room / 64));
+        for (PositionSet* set : {&event, &highSwing, &lowSwing, &eventHighMarked, &eventLowMarked, &highPivotMarked,
+                                 &lowPivotMarked, &riseStop, &fallStop, &highSetup, &lowSetup}) {
+            set->cover(words * 64);
+        }
+        room = words * 64;
+    }
 
     static constexpr PositionSet MarkIndex::*kSets[] = {
         &MarkIndex::event,          &MarkIndex::highSwing,       &MarkIndex::lowSwing,       &MarkIndex::eventHighMarked,

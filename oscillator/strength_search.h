@@ -210,9 +210,8 @@ public:
         }
         advance(series, farthest, nearest);
         if (lastOdd_ >= farthest) return largestMoves(lengths, high, low, stored);
-        const LengthRoots roots;
-        return {largest(lows_, w, roots, [high](float kept) { return high / kept; }),
-                largest(highs_, w, roots, [low](float kept) { return kept / low; })};
+        return {largest(lows_, w, roots_, [high](float kept) { return high / kept; }),
+                largest(highs_, w, roots_, [low](float kept) { return kept / low; })};
     }
 
     // Makes room for the candidates of any window of the series as it
@@ -300,6 +299,7 @@ private:
     std::int64_t farthest_ = 0;  // the far end of the last window
     std::int64_t lastOdd_ = -1;  // the latest position taken in with a price that is no positive finite number
     std::vector<Scored> scored_;  // scratch of largest()
+    LengthRoots roots_;
 };
 
 }  // namespace detail
