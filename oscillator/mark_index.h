@@ -34,10 +34,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 
 #include "frame/bar_series.h"
+#include "oscillator/divergence_fields.h"
 #include "oscillator/position_set.h"
 
 namespace oscillator {
@@ -83,8 +86,70 @@ struct MarkIndex {
         if (static_cast<std::int64_t>(series.size()) != covered) catchUp(series);
     }
 
+    // The sets a record belongs to (bit i: the set kSets[i]), as the fields
+    // read: the definition.
+    template <class Record>
+    static std::uint32_t plainMembershipsOf(const Record& r) {
+        using M = std::uint32_t;
+        const M e = r.aEvent, eh = r.aEventHigh, s = r.aSecondEvent, sh = r.aSecondEventHigh;
+        const M hm = r.swingHighMark, lm = r.swingLowMark, ph = r.pivotHighMark, pl = r.pivotLowMark;
+        const M notAbove = !(r.oscillator > 0.0f), notBelow = !(r.oscillator < 0.0f);
+        const M up = r.divCode == 1, down = r.divCode == -1;
+        return e | ((e & eh) | (s & sh)) << 1 | ((e & (eh ^ 1u)) | (s & (sh ^ 1u))) << 2 | (e & hm) << 3 |
+               (e & lm) << 4 | (hm & ph) << 5 | (lm & pl) << 6 | (notAbove | hm) << 7 | (notBelow | lm) << 8 |
+               up << 9 | down << 10;
+    }
+
+    // The same sets, sooner: the eight flags, adjacent bytes of
+    // DivergenceFields, packed into one byte that looks up what they give
+    // (a table of the definition over every combination), and the
+    // oscillator's sign and the setup code added.
+    template <class Record>
+    static std::uint32_t membershipsOf(const Record& r) {
+        using M = std::uint32_t;
+        const M notAbove = !(r.oscillator > 0.0f), notBelow = !(r.oscillator < 0.0f);
+        const M up = r.divCode == 1, down = r.divCode == -1;
+        return flagSets()[packedFlags(r)] | notAbove << 7 | notBelow << 8 | up << 9 | down << 10;
+    }
+
 private:
     using Memberships = std::uint32_t;  // bit i: member of the set kSets[i]
+
+    // The bytes of aEvent ... pivotLowMark (each 0 or 1) as one byte; the
+    // multiplication moves each byte's bit to a bit of its own in the top
+    // byte.
+    static unsigned packedFlags(const DivergenceFields& f) {
+        static_assert(offsetof(DivergenceFields, pivotLowMark) - offsetof(DivergenceFields, aEvent) == 7 &&
+                          sizeof(bool) == 1,
+                      "the eight flags are adjacent bytes");
+        std::uint64_t bytes;
+        std::memcpy(&bytes, reinterpret_cast<const unsigned char*>(&f) + offsetof(DivergenceFields, aEvent), sizeof bytes);
+        return static_cast<unsigned>((bytes * 0x8040201008040201ull) >> 56);
+    }
+
+    // What each packed combination of the flags gives by the definition
+    // (with the oscillator above and below 0.0 and no setup, which add
+    // nothing of their own).
+    static const std::array<std::uint16_t, 256>& flagSets() {
+        static const std::array<std::uint16_t, 256> table = [] {
+            std::array<std::uint16_t, 256> sets{};
+            for (unsigned combination = 0; combination < 256; ++combination) {
+                struct Probe : DivergenceFields {
+                    float oscillator = std::numeric_limits<float>::quiet_NaN();  // neither above nor below 0.0
+                } probe;
+                bool* flags[] = {&probe.aEvent,        &probe.aEventHigh,    &probe.aSecondEvent, &probe.aSecondEventHigh,
+                                 &probe.swingHighMark, &probe.swingLowMark,  &probe.pivotHighMark, &probe.pivotLowMark};
+                for (unsigned k = 0; k < 8; ++k) *flags[k] = ((combination >> k) & 1u) != 0;
+                // A NaN oscillator is in both stop sets by itself: those
+                // two bits come from the sign, not the table.
+                const Memberships fromFlags = plainMembershipsOf(probe) & ~(Memberships{3} << 7);
+                const Memberships marks = Memberships{probe.swingHighMark} << 7 | Memberships{probe.swingLowMark} << 8;
+                sets[packedFlags(probe)] = static_cast<std::uint16_t>(fromFlags | marks);
+            }
+            return sets;
+        }();
+        return table;
+    }
 
     template <class Record>
     void catchUp(const frame::BarSeries<Record>& series) {
@@ -111,18 +176,6 @@ private:
         &MarkIndex::event,          &MarkIndex::highSwing,       &MarkIndex::lowSwing,       &MarkIndex::eventHighMarked,
         &MarkIndex::eventLowMarked, &MarkIndex::highPivotMarked, &MarkIndex::lowPivotMarked, &MarkIndex::riseStop,
         &MarkIndex::fallStop,       &MarkIndex::highSetup,       &MarkIndex::lowSetup};
-
-    // The sets a record belongs to, in the order of kSets.
-    template <class Record>
-    static Memberships membershipsOf(const Record& r) {
-        const Memberships e = r.aEvent, eh = r.aEventHigh, s = r.aSecondEvent, sh = r.aSecondEventHigh;
-        const Memberships hm = r.swingHighMark, lm = r.swingLowMark, ph = r.pivotHighMark, pl = r.pivotLowMark;
-        const Memberships notAbove = !(r.oscillator > 0.0f), notBelow = !(r.oscillator < 0.0f);
-        const Memberships up = r.divCode == 1, down = r.divCode == -1;
-        return e | ((e & eh) | (s & sh)) << 1 | ((e & (eh ^ 1u)) | (s & (sh ^ 1u))) << 2 | (e & hm) << 3 |
-               (e & lm) << 4 | (hm & ph) << 5 | (lm & pl) << 6 | (notAbove | hm) << 7 | (notBelow | lm) << 8 |
-               up << 9 | down << 10;
-    }
 
     template <class Record>
     void read(const frame::BarSeries<Record>& series, std::int64_t position) {
