@@ -34,7 +34,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -100,10 +99,9 @@ struct MarkIndex {
                up << 9 | down << 10;
     }
 
-    // The same sets, sooner: the eight flags, adjacent bytes of
-    // DivergenceFields, packed into one byte that looks up what they give
-    // (a table of the definition over every combination), and the
-    // oscillator's sign and the setup code added.
+    // The same sets, sooner: the eight flags packed into a byte that looks
+    // up what they give (a table of the definition over every combination),
+    // and the oscillator's sign and the setup code added.
     template <class Record>
     static std::uint32_t membershipsOf(const Record& r) {
         using M = std::uint32_t;
@@ -115,21 +113,17 @@ struct MarkIndex {
 private:
     using Memberships = std::uint32_t;  // bit i: member of the set kSets[i]
 
-    // The bytes of aEvent ... pivotLowMark (each 0 or 1) as one byte; the
-    // multiplication moves each byte's bit to a bit of its own in the top
-    // byte.
+    // aEvent ... pivotLowMark as the bits 0 ... 7 of one byte. Each flag is
+    // read on its own: a record's flags have just been stored one by one,
+    // and a single wide load of them would wait for those stores.
     static unsigned packedFlags(const DivergenceFields& f) {
-        static_assert(offsetof(DivergenceFields, pivotLowMark) - offsetof(DivergenceFields, aEvent) == 7 &&
-                          sizeof(bool) == 1,
-                      "the eight flags are adjacent bytes");
-        std::uint64_t bytes;
-        std::memcpy(&bytes, reinterpret_cast<const unsigned char*>(&f) + offsetof(DivergenceFields, aEvent), sizeof bytes);
-        return static_cast<unsigned>((bytes * 0x8040201008040201ull) >> 56);
+        return unsigned{f.aEvent} | unsigned{f.aEventHigh} << 1 | unsigned{f.aSecondEvent} << 2 |
+               unsigned{f.aSecondEventHigh} << 3 | unsigned{f.swingHighMark} << 4 | unsigned{f.swingLowMark} << 5 |
+               unsigned{f.pivotHighMark} << 6 | unsigned{f.pivotLowMark} << 7;
     }
 
-    // What each packed combination of the flags gives by the definition
-    // (with the oscillator above and below 0.0 and no setup, which add
-    // nothing of their own).
+    // What each packed combination of the flags gives by the definition; the
+    // oscillator's sign and the setup code are added apart.
     static const std::array<std::uint16_t, 256>& flagSets() {
         static const std::array<std::uint16_t, 256> table = [] {
             std::array<std::uint16_t, 256> sets{};
@@ -144,7 +138,7 @@ private:
                 // two bits come from the sign, not the table.
                 const Memberships fromFlags = plainMembershipsOf(probe) & ~(Memberships{3} << 7);
                 const Memberships marks = Memberships{probe.swingHighMark} << 7 | Memberships{probe.swingLowMark} << 8;
-                sets[packedFlags(probe)] = static_cast<std::uint16_t>(fromFlags | marks);
+                sets[combination] = static_cast<std::uint16_t>(fromFlags | marks);
             }
             return sets;
         }();

@@ -247,20 +247,21 @@ private:
         if (scored_.size() < count) scored_.resize(std::max(count, 2 * scored_.size()));
         std::size_t first = 0;
         double firstBound = -std::numeric_limits<double>::infinity();
-        for (std::size_t i = 0; i < count; ++i) {
-            const LengthRoot root = roots(w - kept[i].position);
-            const float q = quotient(kept[i].price);
-            scored_[i] = {q, root.root};
+        Scored* scored = scored_.data();
+        kept.forEach([&](const Ring::Kept& k, std::size_t i) {
+            const LengthRoot root = roots(w - k.position);
+            const float q = quotient(k.price);
+            scored[i] = {q, root.root};
             const double b = MaximumMove::bound(root, q);
             if (b > firstBound) {
                 firstBound = b;
                 first = i;
             }
-        }
+        });
         float best = 0.0f;
-        MaximumMove::raise(best, scored_[first].root, scored_[first].quotient);
+        MaximumMove::raise(best, scored[first].root, scored[first].quotient);
         for (std::size_t i = 0; i < count; ++i) {
-            if (i != first) MaximumMove::raise(best, scored_[i].root, scored_[i].quotient);
+            if (i != first) MaximumMove::raise(best, scored[i].root, scored[i].quotient);
         }
         return best;
     }
