@@ -18,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <vector>
 
 namespace oscillator {
@@ -61,12 +60,12 @@ inline double numbersMedian(std::vector<double>& values) {
 // The values of a sliding window kept in ascending order (not-a-numbers
 // last) from one run to the next. A run hands over the window's values,
 // newest first, with the position of the newest. When the window has moved
-// on by fewer positions than it holds (or stayed put), every value it shares
+// on by a few positions (fewer than it holds) or stayed put, every value it shares
 // with the last run's window has the same bits, and the values that left
 // and entered are numbers, the values that left are taken out and those
-// that entered merged in, in one pass; any other window (another length, a
-// jump past its length, a shared value that changed, a not-a-number leaving
-// or entering) is sorted afresh. So the sorted values are those of the
+// that entered put in, one by one; any other window (another length, a
+// longer jump, a shared value that changed, a not-a-number leaving or
+// entering) is sorted afresh. So the sorted values are those of the
 // window handed over, and median() is the interpolation selectedMedian()
 // gives for them. The values are to hold no negative zero (the significance
 // test hands over absolute values): among equal numbers the order is then
@@ -101,16 +100,36 @@ public:
     // Room for a window of `count` values, so that update() allocates
     // nothing for it.
     void reserve(std::size_t count) {
-        for (std::vector<double>* v : {&sorted_, &taken_, &merged_, &left_, &entered_}) v->reserve(count);
+        sorted_.reserve(count);
+        taken_.reserve(count);
     }
 
 private:
     static constexpr std::size_t kNoFollow = static_cast<std::size_t>(-1);
 
     static bool order(double a, double b) { return detail::ascending(a, b); }
+    // The order's answers where the value looked for, x, is a number (the
+    // values moved are), with one comparison each: a kept value e comes
+    // before x when e < x (a not-a-number never does), and x before e when e
+    // is not at most x (every not-a-number is after it).
+    static bool below(double e, double x) { return e < x; }
+    static bool after(double x, double e) { return !(e <= x); }
+
     static bool numbers(const double* v, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             if (!(v[i] == v[i])) return false;
+        }
+        return true;
+    }
+    // Value by value, each read as it was stored (the newest values were
+    // stored just before: a wider read would wait for those stores).
+    static bool sameBits(const double* a, const double* b, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a + i, sizeof x);
+            std::memcpy(&y, b + i, sizeof y);
+            if (x != y) return false;
         }
         return true;
     }
@@ -121,39 +140,32 @@ private:
         const std::size_t count = newestFirst.size();
         if (count == 0 || count != taken_.size() || newest < newest_) return kNoFollow;
         const std::uint64_t distance = static_cast<std::uint64_t>(newest) - static_cast<std::uint64_t>(newest_);
-        if (distance >= count) return kNoFollow;
+        if (distance >= count || distance > kOneByOne) return kNoFollow;
         const auto d = static_cast<std::size_t>(distance);
         const std::size_t shared = count - d;
-        if (std::memcmp(newestFirst.data() + d, taken_.data(), shared * sizeof(double)) != 0) return kNoFollow;
+        if (!sameBits(newestFirst.data() + d, taken_.data(), shared)) return kNoFollow;
         if (!numbers(newestFirst.data(), d) || !numbers(taken_.data() + shared, d)) return kNoFollow;
         return d;
     }
 
     // Takes the `moved` oldest values of the last window out and the `moved`
-    // newest of this one in: both sorted, then one merging pass.
+    // newest of this one in, one by one: each found by a binary search, the
+    // values after it shifted.
     void replace(const std::vector<double>& newestFirst, std::size_t moved) {
-        left_.assign(taken_.end() - static_cast<std::ptrdiff_t>(moved), taken_.end());
-        entered_.assign(newestFirst.begin(), newestFirst.begin() + static_cast<std::ptrdiff_t>(moved));
-        std::sort(left_.begin(), left_.end());
-        std::sort(entered_.begin(), entered_.end());
-        merged_.clear();
-        std::size_t l = 0;
-        std::size_t e = 0;
-        for (const double v : sorted_) {
-            if (l < left_.size() && v == left_[l]) {
-                ++l;  // a value that left (sorted_ holds each one, in order)
-                continue;
-            }
-            while (e < entered_.size() && order(entered_[e], v)) merged_.push_back(entered_[e++]);
-            merged_.push_back(v);
+        const double* left = taken_.data() + (taken_.size() - moved);
+        for (std::size_t k = 0; k < moved; ++k) {
+            sorted_.erase(std::lower_bound(sorted_.begin(), sorted_.end(), left[k], below));
+            const double entered = newestFirst[k];
+            sorted_.insert(std::upper_bound(sorted_.begin(), sorted_.end(), entered, after), entered);
         }
-        while (e < entered_.size()) merged_.push_back(entered_[e++]);
-        sorted_.swap(merged_);
     }
+
+    // The most values a run moves one by one; a window that moved on further
+    // is sorted afresh, which then costs less.
+    static constexpr std::size_t kOneByOne = 16;
 
     std::vector<double> sorted_;  // the values last handed over, ascending, not-a-numbers last
     std::vector<double> taken_;   // the same values, newest first
-    std::vector<double> merged_, left_, entered_;  // scratch of replace()
     std::int64_t newest_ = 0;
     bool kept_ = false;  // sorted_ and taken_ hold a window
 };
