@@ -67,9 +67,10 @@ struct MarkIndex {
 
     // Makes room for every position of the series, so that neither refresh()
     // nor sync() allocates until the series grows again.
-    // The room at least doubles each time (in words of 64 positions), so a
-    // series that grows by one record at a time needs new room a handful of
-    // times, not once in 64 records.
+    // The room starts at 256 positions and at least quadruples each time
+    // (in words of 64 positions): a set costs a bit per position, so the
+    // room ahead is cheap, and a series that grows by one record at a time
+    // needs new room a few times, not once in 64 records.
     template <class Record>
     void cover(const frame::BarSeries<Record>& series) {
         const auto size = static_cast<std::int64_t>(series.size());
@@ -158,7 +159,7 @@ private:
     }
 
     void makeRoom(std::int64_t size) {
-        const std::int64_t words = std::max((size + 63) / 64, 2 * (room / 64));
+        const std::int64_t words = std::max({(size + 63) / 64, 4 * (room / 64), std::int64_t{4}});
         for (PositionSet* set : {&event, &highSwing, &lowSwing, &eventHighMarked, &eventLowMarked, &highPivotMarked,
                                  &lowPivotMarked, &riseStop, &fallStop, &highSetup, &lowSetup}) {
             set->cover(words * 64);
