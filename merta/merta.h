@@ -115,10 +115,7 @@ struct MertaRules {
     static void publishPeakOut(Results& out, frame::BarSeries<Record>& series, const oscillator::OscillatorResult&,
                                const oscillator::StepPositions& at, std::int32_t n, std::int32_t setup,
                                const oscillator::DivergenceState& state) {
-        const oscillator::LevelPeakOut peak = oscillator::levelPeakOut(series, at.w, n, setup, state, out.pPeak);
-        out.pPeak = peak.pPeak;
-        out.peakOutHisto = peak.peakOutHisto;
-        out.peakOutPrice = peak.peakOutPrice;
+        oscillator::levelPeakOut(series, at.w, n, setup, state, out);
     }
     // The band the oscillator must leave to count as extreme, on its own
     // side of zero.

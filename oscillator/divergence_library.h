@@ -81,7 +81,11 @@ public:
     // computes nothing and returns -1.
     std::int32_t calc(std::int32_t bar) {
         return runCalc(
-            kDivergenceCalc, bar, lastCalcBar_, [this](std::int32_t n) { return computeBar(n); },
+            kDivergenceCalc, bar, lastCalcBar_,
+            [this](std::int32_t n) {
+                const std::int32_t run = computeBar(n);
+                return run == kNothingComputed ? std::nullopt : std::optional<std::int32_t>(run);
+            },
             [this](std::int32_t forming) { return computeForming(forming); });
     }
 
@@ -107,6 +111,12 @@ public:
 private:
     using Results = typename Rules::Results;
     Results& results() { return *this; }
+
+    // What computeBar() gives when a record it needs is missing. It returns
+    // a plain code rather than an optional: the flag and the value of one,
+    // stored apart on the way out, would be read back as one wider load
+    // that waits for both stores.
+    static constexpr std::int32_t kNothingComputed = 0;
 
     // The first stage that runs the peak test.
     static constexpr std::int32_t kFirstPeakTest = 69;
@@ -136,18 +146,18 @@ private:
     }
 
     // The full computation of stage n (the bar at position n - 1): 1 for a
-    // main run, -1 for a warm-up run; nothing when a record it needs is
-    // missing, and then nothing has changed.
-    std::optional<std::int32_t> computeBar(std::int32_t n) {
+    // main run, -1 for a warm-up run; kNothingComputed when a record it needs
+    // is missing, and then nothing has changed.
+    std::int32_t computeBar(std::int32_t n) {
         const std::int64_t position = frame::positionOf(n);
         const auto enginePosition = static_cast<std::int32_t>(position);  // the engines count in 32 bits
         const Record* computed = series_.at(position);
-        if (computed == nullptr) return std::nullopt;
+        if (computed == nullptr) return kNothingComputed;
         const bool aligned = computed->bar == n;
         const StepPositions at = aligned ? StepPositions::aligned(n) : StepPositions::shifted(n);
         const auto step =
             ahead_ != nullptr ? ahead_->step : oscillatorStep<kMode>(series_, oscillator_, at, &strengths_);
-        if (!step) return std::nullopt;
+        if (!step) return kNothingComputed;
         const float h = Rules::peakValue(*step);
         const float a = Rules::absolute(*step);
         makeRoomForStage(n);

@@ -30,13 +30,16 @@
 // oscillator.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 
 #include "frame/bar_series.h"
+#include "oscillator/divergence_fields.h"
 #include "oscillator/position_set.h"
 
 namespace oscillator {
@@ -64,18 +67,14 @@ struct MarkIndex {
 
     // Makes room for every position of the series, so that neither refresh()
     // nor sync() allocates until the series grows again.
-    // The sets make room a word of 64 positions at a time, so a series
-    // that grows by one record needs new room once in 64 records.
+    // The room starts at 256 positions and at least quadruples each time
+    // (in words of 64 positions): a set costs a bit per position, so the
+    // room ahead is cheap, and a series that grows by one record at a time
+    // needs new room a few times, not once in 64 records.
     template <class Record>
     void cover(const frame::BarSeries<Record>& series) {
         const auto size = static_cast<std::int64_t>(series.size());
-        if (size <= room) return;
-        const std::int64_t words = (size + 63) / 64;
-        for (PositionSet* set : {&event, &highSwing, &lowSwing, &eventHighMarked, &eventLowMarked, &highPivotMarked,
-                                 &lowPivotMarked, &riseStop, &fallStop, &highSetup, &lowSetup}) {
-            set->cover(words * 64);
-        }
-        room = words * 64;
+        if (size > room) makeRoom(size);
     }
 
     // Reads the records appended since the last look; forgets the positions
@@ -84,6 +83,71 @@ struct MarkIndex {
     // memberships change (a failure leaves the index as it was).
     template <class Record>
     void sync(const frame::BarSeries<Record>& series) {
+        if (static_cast<std::int64_t>(series.size()) != covered) catchUp(series);
+    }
+
+    // The sets a record belongs to (bit i: the set kSets[i]), as the fields
+    // read: the definition.
+    template <class Record>
+    static std::uint32_t plainMembershipsOf(const Record& r) {
+        using M = std::uint32_t;
+        const M e = r.aEvent, eh = r.aEventHigh, s = r.aSecondEvent, sh = r.aSecondEventHigh;
+        const M hm = r.swingHighMark, lm = r.swingLowMark, ph = r.pivotHighMark, pl = r.pivotLowMark;
+        const M notAbove = !(r.oscillator > 0.0f), notBelow = !(r.oscillator < 0.0f);
+        const M up = r.divCode == 1, down = r.divCode == -1;
+        return e | ((e & eh) | (s & sh)) << 1 | ((e & (eh ^ 1u)) | (s & (sh ^ 1u))) << 2 | (e & hm) << 3 |
+               (e & lm) << 4 | (hm & ph) << 5 | (lm & pl) << 6 | (notAbove | hm) << 7 | (notBelow | lm) << 8 |
+               up << 9 | down << 10;
+    }
+
+    // The same sets, sooner: the eight flags packed into a byte that looks
+    // up what they give (a table of the definition over every combination),
+    // and the oscillator's sign and the setup code added.
+    template <class Record>
+    static std::uint32_t membershipsOf(const Record& r) {
+        using M = std::uint32_t;
+        const M notAbove = !(r.oscillator > 0.0f), notBelow = !(r.oscillator < 0.0f);
+        const M up = r.divCode == 1, down = r.divCode == -1;
+        return flagSets()[packedFlags(r)] | notAbove << 7 | notBelow << 8 | up << 9 | down << 10;
+    }
+
+private:
+    using Memberships = std::uint32_t;  // bit i: member of the set kSets[i]
+
+    // aEvent ... pivotLowMark as the bits 0 ... 7 of one byte. Each flag is
+    // read on its own: a record's flags have just been stored one by one,
+    // and a single wide load of them would wait for those stores.
+    static unsigned packedFlags(const DivergenceFields& f) {
+        return unsigned{f.aEvent} | unsigned{f.aEventHigh} << 1 | unsigned{f.aSecondEvent} << 2 |
+               unsigned{f.aSecondEventHigh} << 3 | unsigned{f.swingHighMark} << 4 | unsigned{f.swingLowMark} << 5 |
+               unsigned{f.pivotHighMark} << 6 | unsigned{f.pivotLowMark} << 7;
+    }
+
+    // What each packed combination of the flags gives by the definition; the
+    // oscillator's sign and the setup code are added apart.
+    static const std::array<std::uint16_t, 256>& flagSets() {
+        static const std::array<std::uint16_t, 256> table = [] {
+            std::array<std::uint16_t, 256> sets{};
+            for (unsigned combination = 0; combination < 256; ++combination) {
+                struct Probe : DivergenceFields {
+                    float oscillator = std::numeric_limits<float>::quiet_NaN();  // neither above nor below 0.0
+                } probe;
+                bool* flags[] = {&probe.aEvent,        &probe.aEventHigh,    &probe.aSecondEvent, &probe.aSecondEventHigh,
+                                 &probe.swingHighMark, &probe.swingLowMark,  &probe.pivotHighMark, &probe.pivotLowMark};
+                for (unsigned k = 0; k < 8; ++k) *flags[k] = ((combination >> k) & 1u) != 0;
+                // A NaN oscillator is in both stop sets by itself: those
+                // two bits come from the sign, not the table.
+                const Memberships fromFlags = plainMembershipsOf(probe) & ~(Memberships{3} << 7);
+                const Memberships marks = Memberships{probe.swingHighMark} << 7 | Memberships{probe.swingLowMark} << 8;
+                sets[combination] = static_cast<std::uint16_t>(fromFlags | marks);
+            }
+            return sets;
+        }();
+        return table;
+    }
+
+    template <class Record>
+    void catchUp(const frame::BarSeries<Record>& series) {
         const std::int64_t size = static_cast<std::int64_t>(series.size());
         cover(series);
         for (; covered > size; --covered) forget(covered - 1);
@@ -94,25 +158,19 @@ struct MarkIndex {
         }
     }
 
-private:
-    using Memberships = std::uint32_t;  // bit i: member of the set kSets[i]
+    void makeRoom(std::int64_t size) {
+        const std::int64_t words = std::max({(size + 63) / 64, 4 * (room / 64), std::int64_t{4}});
+        for (PositionSet* set : {&event, &highSwing, &lowSwing, &eventHighMarked, &eventLowMarked, &highPivotMarked,
+                                 &lowPivotMarked, &riseStop, &fallStop, &highSetup, &lowSetup}) {
+            set->cover(words * 64);
+        }
+        room = words * 64;
+    }
 
     static constexpr PositionSet MarkIndex::*kSets[] = {
         &MarkIndex::event,          &MarkIndex::highSwing,       &MarkIndex::lowSwing,       &MarkIndex::eventHighMarked,
         &MarkIndex::eventLowMarked, &MarkIndex::highPivotMarked, &MarkIndex::lowPivotMarked, &MarkIndex::riseStop,
         &MarkIndex::fallStop,       &MarkIndex::highSetup,       &MarkIndex::lowSetup};
-
-    // The sets a record belongs to, in the order of kSets.
-    template <class Record>
-    static Memberships membershipsOf(const Record& r) {
-        const Memberships e = r.aEvent, eh = r.aEventHigh, s = r.aSecondEvent, sh = r.aSecondEventHigh;
-        const Memberships hm = r.swingHighMark, lm = r.swingLowMark, ph = r.pivotHighMark, pl = r.pivotLowMark;
-        const Memberships notAbove = !(r.oscillator > 0.0f), notBelow = !(r.oscillator < 0.0f);
-        const Memberships up = r.divCode == 1, down = r.divCode == -1;
-        return e | ((e & eh) | (s & sh)) << 1 | ((e & (eh ^ 1u)) | (s & (sh ^ 1u))) << 2 | (e & hm) << 3 |
-               (e & lm) << 4 | (hm & ph) << 5 | (lm & pl) << 6 | (notAbove | hm) << 7 | (notBelow | lm) << 8 |
-               up << 9 | down << 10;
-    }
 
     template <class Record>
     void read(const frame::BarSeries<Record>& series, std::int64_t position) {

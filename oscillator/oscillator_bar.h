@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "oscillator/divergence_fields.h"
 #include "oscillator/mark_index.h"
 
 namespace oscillator {
@@ -37,27 +38,6 @@ struct LevelFields {
     float oscillatorAbs = 0.0f;
     float upperLevel = 0.0f;
     float lowerLevel = 0.0f;
-};
-
-// zorvi and merta: the divergence setup of the bar, copies of the instance's
-// swing and peak bar numbers taken when the bar was computed, the event flags
-// and swing marks of the first swing engine, the pivot marks of the second,
-// and whether a peak-out on this bar has been reported.
-struct DivergenceFields {
-    std::int32_t divCode = 0;
-    std::int32_t swingLowAt = 0;
-    std::int32_t swingHighAt = 0;
-    std::int32_t negPeakAt = 0;
-    std::int32_t posPeakAt = 0;
-    bool aEvent = false;
-    bool aEventHigh = false;
-    bool aSecondEvent = false;
-    bool aSecondEventHigh = false;
-    bool swingHighMark = false;
-    bool swingLowMark = false;
-    bool pivotHighMark = false;
-    bool pivotLowMark = false;
-    bool peakOutReported = false;
 };
 
 // A swing pivot reported by the second swing engine: its bar number and the

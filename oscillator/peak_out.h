@@ -94,21 +94,24 @@ struct LevelPeakOut {
     float peakOutPrice = -1.0f;  // bars since the side's fixed swing extreme at that report
 };
 
-// merta's peak-out for stage n with window end w; pPeak is the instance's
-// current value.
-template <class Record>
-LevelPeakOut levelPeakOut(frame::BarSeries<Record>& series, std::int32_t w, std::int32_t n, std::int32_t setup,
-                          const DivergenceState& state, float pPeak) {
-    LevelPeakOut out;
-    out.pPeak = swingDistance(series, w, n, state.marks).value_or(pPeak);
-    if (setup != 1 && setup != -1) return out;
+// merta's peak-out for stage n with window end w, written into `out` (a
+// LevelPeakOut, or results with the same three fields), whose pPeak holds the
+// instance's current value. The fields are written in place rather than
+// returned: a copy of two adjacent ones would be one wider load, waiting for
+// the two stores that just wrote them.
+template <class Record, class Out>
+void levelPeakOut(frame::BarSeries<Record>& series, std::int32_t w, std::int32_t n, std::int32_t setup,
+                  const DivergenceState& state, Out& out) {
+    out.peakOutHisto = -1.0f;
+    out.peakOutPrice = -1.0f;
+    if (const std::optional<float> distance = swingDistance(series, w, n, state.marks)) out.pPeak = *distance;
+    if (setup != 1 && setup != -1) return;
     const std::int32_t peakBar = setup == 1 ? state.posPeakBar : state.negPeakBar;
     const std::int32_t extremeBar = setup == 1 ? state.swingHighBar : state.swingLowBar;
     if (reportPeakOnce<OscillatorMode::Levels>(series, peakBar)) {
         out.peakOutHisto = detail::barsBetween(peakBar, n);
         out.peakOutPrice = detail::barsBetween(extremeBar, n);
     }
-    return out;
 }
 
 }  // namespace oscillator

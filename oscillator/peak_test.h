@@ -126,7 +126,7 @@ public:
         const std::int64_t newest = static_cast<std::int64_t>(n) - 2;
 
         // Collection order (newest first) for the running mean and spread;
-        // the buffer, kept between bars, is then reordered for the median.
+        // the sorted window takes the same buffer for the median.
         values_.resize(static_cast<std::size_t>(count));
         {
             // Read chunk by chunk, oldest first, into newest-first order.
@@ -146,10 +146,11 @@ public:
         }
         const double spread = std::sqrt(m2 / static_cast<double>(count));
 
-        // m2 is a not-a-number whenever a value is one (an infinity can make
-        // it one too; the median then takes the general order, to the same
-        // bits).
-        double level = median(m2 == m2) - spread * level_;
+        // m2 is a not-a-number whenever a value is one or an infinity; the
+        // spread and the level are then not-a-numbers too, whatever the
+        // median.
+        window_.update(values_, newest);
+        double level = window_.median() - spread * level_;
         if (level < 0.0) level = 0.0;
         // A level that is not a number (a price that was not one is still in
         // the window) passes no candidate, but is kept as 0: as the
@@ -165,7 +166,9 @@ public:
     // nothing.
     template <class Record>
     void makeRoom(const frame::BarSeries<Record>& series, std::int32_t n) {
-        if (holdsWindow(series, n)) values_.resize(static_cast<std::size_t>(options_.window));
+        if (!holdsWindow(series, n)) return;
+        values_.resize(static_cast<std::size_t>(options_.window));
+        window_.reserve(static_cast<std::size_t>(options_.window));
     }
 
     double level() const { return level_; }
@@ -180,14 +183,13 @@ private:
         return count >= 1 && series.holds(newest - count + 1) && series.holds(newest);
     }
 
-    // Interpolated between the order statistics around (W - 1) / 2, as a
-    // sort would give them (see window_median.h); `numbers`: no value is a
-    // not-a-number.
-    double median(bool numbers) { return numbers ? numbersMedian(values_) : windowMedian(values_); }
-
     SignificanceOptions options_;
     double level_ = 0.0;  // before the first run: the median alone sets the first level
-    std::vector<double> values_;
+    std::vector<double> values_;  // the window, newest first
+    // The window's values in order for the median, interpolated between the
+    // order statistics around (W - 1) / 2 as a sort would give them
+    // (window_median.h).
+    SortedWindow window_;
 };
 
 class PeakTest {

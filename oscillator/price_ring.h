@@ -27,8 +27,23 @@ public:
     void popBack() { --count_; }
     void pushBack(const Kept& k) {
         if (count_ == slots_.size()) grow();
-        slots_[(head_ + count_) & (slots_.size() - 1)] = k;
+        // Field by field: a Kept built just before the call is read as the
+        // stores that built it wrote it, not as one wider load that would
+        // wait for them.
+        Kept& slot = slots_[(head_ + count_) & (slots_.size() - 1)];
+        slot.position = k.position;
+        slot.price = k.price;
         ++count_;
+    }
+    // Calls visit(kept, i) for the kept positions in order, oldest first (i
+    // counting from 0), walking the ring's two runs of slots in place.
+    template <class Visit>
+    void forEach(Visit&& visit) const {
+        const std::size_t size = slots_.size();
+        const std::size_t firstRun = std::min(count_, size - head_);
+        const Kept* slots = slots_.data();
+        for (std::size_t i = 0; i < firstRun; ++i) visit(slots[head_ + i], i);
+        for (std::size_t i = firstRun; i < count_; ++i) visit(slots[i - firstRun], i);
     }
     // Lets every position below `position` leave.
     void dropBefore(std::int64_t position) {
@@ -43,7 +58,12 @@ public:
     }
 
 private:
-    // Doubles the room; a failed allocation leaves the ring as it was.
+    // Doubles the room; a failed allocation leaves the ring as it was. Kept
+    // out of line and marked cold (it runs a few times per instance), so
+    // that pushBack() stays a store and an increment wherever it is used.
+#if defined(__GNUC__)
+    __attribute__((cold, noinline))
+#endif
     void grow() {
         std::vector<Kept> larger(std::max<std::size_t>(16, slots_.size() * 2));
         for (std::size_t i = 0; i < count_; ++i) larger[i] = (*this)[i];

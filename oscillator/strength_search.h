@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "frame/bar_series.h"
 #include "frame/float_log.h"
@@ -209,9 +210,8 @@ public:
         }
         advance(series, farthest, nearest);
         if (lastOdd_ >= farthest) return largestMoves(lengths, high, low, stored);
-        const LengthRoots roots;
-        return {largest(lows_, w, roots, [high](float kept) { return high / kept; }),
-                largest(highs_, w, roots, [low](float kept) { return kept / low; })};
+        return {largest(lows_, w, roots_, [high](float kept) { return high / kept; }),
+                largest(highs_, w, roots_, [low](float kept) { return kept / low; })};
     }
 
     // Makes room for the candidates of any window of the series as it
@@ -223,32 +223,45 @@ public:
         const auto count = static_cast<std::size_t>(lengths.last - lengths.first + 1);
         lows_.reserve(count);
         highs_.reserve(count);
+        if (scored_.size() < count) scored_.resize(count);
     }
 
 private:
     using Ring = PriceRing;
+
+    // A kept candidate's quotient and the root of its length, formed once
+    // per bar for both passes below.
+    struct Scored {
+        float quotient;
+        float root;
+    };
 
     // The largest value among the kept candidates, as MaximumMove finds it
     // (the same maximum whatever the order): the candidate with the largest
     // bound first, then each other one where its bound lets it raise the
     // maximum.
     template <class Quotient>
-    static float largest(const Ring& kept, std::int64_t w, const LengthRoots& roots, Quotient&& quotient) {
+    float largest(const Ring& kept, std::int64_t w, const LengthRoots& roots, Quotient&& quotient) {
         const std::size_t count = kept.size();
         if (count == 0) return 0.0f;
+        if (scored_.size() < count) scored_.resize(std::max(count, 2 * scored_.size()));
         std::size_t first = 0;
         double firstBound = -std::numeric_limits<double>::infinity();
-        for (std::size_t i = 0; i < count; ++i) {
-            const double b = MaximumMove::bound(roots(w - kept[i].position), quotient(kept[i].price));
+        Scored* scored = scored_.data();
+        kept.forEach([&](const Ring::Kept& k, std::size_t i) {
+            const LengthRoot root = roots(w - k.position);
+            const float q = quotient(k.price);
+            scored[i] = {q, root.root};
+            const double b = MaximumMove::bound(root, q);
             if (b > firstBound) {
                 firstBound = b;
                 first = i;
             }
-        }
+        });
         float best = 0.0f;
-        MaximumMove::raise(best, roots(w - kept[first].position).root, quotient(kept[first].price));
+        MaximumMove::raise(best, scored[first].root, scored[first].quotient);
         for (std::size_t i = 0; i < count; ++i) {
-            if (i != first) MaximumMove::raise(best, roots(w - kept[i].position).root, quotient(kept[i].price));
+            if (i != first) MaximumMove::raise(best, scored[i].root, scored[i].quotient);
         }
         return best;
     }
@@ -286,6 +299,8 @@ private:
     std::int64_t next_ = 0;      // the next position to take in
     std::int64_t farthest_ = 0;  // the far end of the last window
     std::int64_t lastOdd_ = -1;  // the latest position taken in with a price that is no positive finite number
+    std::vector<Scored> scored_;  // scratch of largest()
+    LengthRoots roots_;
 };
 
 }  // namespace detail

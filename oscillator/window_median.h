@@ -2,6 +2,10 @@
 // between the order statistics around (W - 1) / 2, as a sort that puts every
 // not-a-number after the numbers would give them.
 //
+// SortedWindow keeps the window sorted from run to run, so that a window
+// that moves on by one position costs one removal and one insertion instead
+// of a selection; selectedMedian() is the plain form it is held to.
+//
 // The lower statistic is selected in place, the upper one is the least of
 // those above it. With no not-a-number among the values, the plain order
 // answers every comparison the selection makes as the order with
@@ -13,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace oscillator {
@@ -51,5 +56,118 @@ inline double windowMedian(std::vector<double>& values) {
 inline double numbersMedian(std::vector<double>& values) {
     return selectedMedian(values, [](double a, double b) { return detail::below(a, b); });
 }
+
+// The values of a sliding window kept in ascending order (not-a-numbers
+// last) from one run to the next. A run hands over the window's values,
+// newest first, with the position of the newest. When the window has moved
+// on by a few positions (fewer than it holds) or stayed put, every value it shares
+// with the last run's window has the same bits, and the values that left
+// and entered are numbers, the values that left are taken out and those
+// that entered put in, one by one; any other window (another length, a
+// longer jump, a shared value that changed, a not-a-number leaving or
+// entering) is sorted afresh. So the sorted values are those of the
+// window handed over, and median() is the interpolation selectedMedian()
+// gives for them. The values are to hold no negative zero (the significance
+// test hands over absolute values): among equal numbers the order is then
+// of no consequence.
+class SortedWindow {
+public:
+    void update(const std::vector<double>& newestFirst, std::int64_t newest) {
+        const std::size_t moved = kept_ ? movedOn(newestFirst, newest) : kNoFollow;
+        kept_ = false;  // until the copies below stand
+        if (moved == kNoFollow) {
+            sorted_.assign(newestFirst.begin(), newestFirst.end());
+            std::sort(sorted_.begin(), sorted_.end(), order);
+        } else if (moved > 0) {
+            replace(newestFirst, moved);
+        }
+        taken_.assign(newestFirst.begin(), newestFirst.end());
+        newest_ = newest;
+        kept_ = true;
+    }
+
+    // The median of the values last handed over (at least one).
+    double median() const {
+        const std::int64_t count = static_cast<std::int64_t>(sorted_.size());
+        const double x = static_cast<double>(count - 1) * 0.5;
+        const std::int64_t i = static_cast<std::int64_t>(x);
+        const double lower = sorted_[static_cast<std::size_t>(i)];
+        if (i + 1 >= count) return lower;
+        const double t = x - static_cast<double>(i);
+        return (1.0 - t) * lower + t * sorted_[static_cast<std::size_t>(i + 1)];
+    }
+
+    // Room for a window of `count` values, so that update() allocates
+    // nothing for it.
+    void reserve(std::size_t count) {
+        sorted_.reserve(count);
+        taken_.reserve(count);
+    }
+
+private:
+    static constexpr std::size_t kNoFollow = static_cast<std::size_t>(-1);
+
+    static bool order(double a, double b) { return detail::ascending(a, b); }
+    // The order's answers where the value looked for, x, is a number (the
+    // values moved are), with one comparison each: a kept value e comes
+    // before x when e < x (a not-a-number never does), and x before e when e
+    // is not at most x (every not-a-number is after it).
+    static bool below(double e, double x) { return e < x; }
+    static bool after(double x, double e) { return !(e <= x); }
+
+    static bool numbers(const double* v, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!(v[i] == v[i])) return false;
+        }
+        return true;
+    }
+    // Value by value, each read as it was stored (the newest values were
+    // stored just before: a wider read would wait for those stores).
+    static bool sameBits(const double* a, const double* b, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a + i, sizeof x);
+            std::memcpy(&y, b + i, sizeof y);
+            if (x != y) return false;
+        }
+        return true;
+    }
+
+    // The positions the window moved on by since the last run, or kNoFollow
+    // when it is to be sorted afresh.
+    std::size_t movedOn(const std::vector<double>& newestFirst, std::int64_t newest) const {
+        const std::size_t count = newestFirst.size();
+        if (count == 0 || count != taken_.size() || newest < newest_) return kNoFollow;
+        const std::uint64_t distance = static_cast<std::uint64_t>(newest) - static_cast<std::uint64_t>(newest_);
+        if (distance >= count || distance > kOneByOne) return kNoFollow;
+        const auto d = static_cast<std::size_t>(distance);
+        const std::size_t shared = count - d;
+        if (!sameBits(newestFirst.data() + d, taken_.data(), shared)) return kNoFollow;
+        if (!numbers(newestFirst.data(), d) || !numbers(taken_.data() + shared, d)) return kNoFollow;
+        return d;
+    }
+
+    // Takes the `moved` oldest values of the last window out and the `moved`
+    // newest of this one in, one by one: each found by a binary search, the
+    // values after it shifted.
+    void replace(const std::vector<double>& newestFirst, std::size_t moved) {
+        const double* left = taken_.data() + (taken_.size() - moved);
+        for (std::size_t k = 0; k < moved; ++k) {
+            sorted_.erase(std::lower_bound(sorted_.begin(), sorted_.end(), left[k], below));
+            const double entered = newestFirst[k];
+            sorted_.insert(std::upper_bound(sorted_.begin(), sorted_.end(), entered, after), entered);
+        }
+    }
+
+    // The most values a run moves one by one; a window that moved on further
+    // is sorted afresh, which then costs less.
+    static constexpr std::size_t kOneByOne = 16;
+
+    std::vector<double> sorted_;  // the values last handed over, ascending, not-a-numbers last
+    std::vector<double> taken_;   // the same values, newest first
+    std::int64_t newest_ = 0;
+    bool kept_ = false;  // sorted_ and taken_ hold a window
+};
 
 }  // namespace oscillator

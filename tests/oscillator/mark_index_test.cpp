@@ -68,6 +68,32 @@ struct Lcg {
     bool coin() { return (next() & 1u) != 0; }
 };
 
+// The memberships looked up from the packed flags are those the fields give
+// by the definition, for every combination of the eight flags with each
+// kind of oscillator value and setup code.
+TEST(MarkIndex, PackedFlagsGiveTheMembershipsOfTheDefinition) {
+    const float oscillators[] = {-1.0f, -0.0f, 0.0f, 2.5f, std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    const std::int32_t codes[] = {-1, 0, 1, 2, -3};
+    for (unsigned combination = 0; combination < 256; ++combination) {
+        zorvi::ZorviBar r(1.0f, 1.0f, 1.0f, 1.0f, 1);
+        bool* flags[] = {&r.aEvent,        &r.aEventHigh,   &r.aSecondEvent,  &r.aSecondEventHigh,
+                         &r.swingHighMark, &r.swingLowMark, &r.pivotHighMark, &r.pivotLowMark};
+        for (unsigned k = 0; k < 8; ++k) *flags[k] = ((combination >> k) & 1u) != 0;
+        for (const bool reported : {false, true}) {
+            r.peakOutReported = reported;  // the byte after the flags takes no part
+            for (const float oscillator : oscillators) {
+                for (const std::int32_t code : codes) {
+                    r.oscillator = oscillator;
+                    r.divCode = code;
+                    ASSERT_EQ(MarkIndex::membershipsOf(r), MarkIndex::plainMembershipsOf(r))
+                        << "flags " << combination << ", oscillator " << oscillator << ", code " << code;
+                }
+            }
+        }
+    }
+}
+
 TEST(MarkIndex, RandomEditsLeaveWhatAFreshReadGives) {
     Lcg rng{17};
     frame::BarSeries<zorvi::ZorviBar> series;

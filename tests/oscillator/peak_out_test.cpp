@@ -85,7 +85,9 @@ TEST(PeakOut, LevelPeakReportedWithTheDistanceToTheSwingExtreme) {
         state.negPeakBar = c.negPeakBar;
         state.swingHighBar = 85;
         state.swingLowBar = 70;
-        const auto out = oscillator::levelPeakOut(series, kN - 1, kN, c.setup, state, 7.0f);
+        oscillator::LevelPeakOut out;
+        out.pPeak = 7.0f;
+        oscillator::levelPeakOut(series, kN - 1, kN, c.setup, state, out);
         EXPECT_EQ(out.peakOutHisto, c.reports ? static_cast<float>(kN - kPeak) : -1.0f);
         const float price = c.setup == 1 ? static_cast<float>(kN - 85) : static_cast<float>(kN - 70);
         EXPECT_EQ(out.peakOutPrice, c.reports ? price : -1.0f);
@@ -178,7 +180,9 @@ TEST(PeakOut, SwingDistanceToTheLatestEarlierEvent) {
             EXPECT_EQ(*d, *c.distance);
         }
         // levelPeakOut keeps pPeak when nothing is found.
-        const auto out = oscillator::levelPeakOut(series, c.w, n, 0, state, 3.0f);
+        oscillator::LevelPeakOut out;
+        out.pPeak = 3.0f;
+        oscillator::levelPeakOut(series, c.w, n, 0, state, out);
         EXPECT_EQ(out.pPeak, c.distance.value_or(3.0f));
     }
 }

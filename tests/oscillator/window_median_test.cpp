@@ -3,7 +3,9 @@
 // zeros, both infinities, negative and tiny values: the same bits, and the
 // selection leaves the window in the same arrangement (it made the same
 // moves). Windows with a not-a-number take the general order, whose median
-// matches a sorted copy's.
+// matches a sorted copy's. The window kept sorted from run to run against
+// the selection, as it slides over flat stretches, alternating extremes and
+// the real series, with jumps, changed values and not-a-numbers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "oscillator/window_median.h"
+#include "tests/support/real_series.h"
 
 namespace {
 
@@ -72,6 +75,76 @@ TEST(WindowMedian, NotANumbersOrderLast) {
             ASSERT_TRUE(std::isnan(got)) << at;
         } else {
             ASSERT_EQ(got, expected) << at;  // a zero of either sign may be chosen among equals
+        }
+    }
+}
+
+// The absolute values a series of closes hands the significance test: the
+// magnitudes of its log returns, scaled.
+std::vector<double> realMagnitudes(const std::vector<host::PriceBar>& bars) {
+    std::vector<double> out;
+    for (std::size_t i = 1; i < bars.size(); ++i) out.push_back(std::fabs(std::log(bars[i].close / bars[i - 1].close)) * 100.0);
+    return out;
+}
+
+struct SlidingCase {
+    std::string name;
+    std::vector<double> values;  // by position; the window ends at each position in turn
+};
+
+std::vector<SlidingCase> slidingCases() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<SlidingCase> cases;
+    std::vector<double> flat(400, 2.5);
+    for (std::size_t i = 150; i < 220; ++i) flat[i] = 0.0;
+    cases.push_back({"flat stretches", flat});
+    std::vector<double> alternating;
+    for (int i = 0; i < 400; ++i) alternating.push_back(i % 2 == 0 ? 1e30 : 1e-30);
+    cases.push_back({"alternating extremes", alternating});
+    std::mt19937 rng(31);
+    std::vector<double> ties;
+    for (int i = 0; i < 600; ++i) ties.push_back(static_cast<double>(rng() % 4) * 0.25);
+    cases.push_back({"few distinct values", ties});
+    std::vector<double> spoiled = ties;
+    for (std::size_t i : {40u, 41u, 300u}) spoiled[i] = nan;
+    spoiled[200] = inf;
+    cases.push_back({"not-a-numbers and an infinity passing through", spoiled});
+    for (const fixture::RealSeries& real : fixture::realSeries()) cases.push_back({real.name, realMagnitudes(real.bars)});
+    return cases;
+}
+
+TEST(SortedWindow, MedianMatchesTheSelectionAsTheWindowSlides) {
+    std::mt19937 rng(37);
+    for (const SlidingCase& c : slidingCases()) {
+        ASSERT_GT(c.values.size(), 120u) << c.name;
+        for (const std::size_t length : {1u, 2u, 5u, 30u, 100u}) {
+            oscillator::SortedWindow window;
+            std::vector<double> values = c.values;
+            for (std::size_t newest = length - 1; newest < values.size(); ++newest) {
+                // Now and then the window stays put, jumps ahead (within its
+                // length or past it), changes length, or a value already in
+                // it changes.
+                const unsigned roll = rng() % 100;
+                if (roll < 20) newest = std::min(values.size() - 1, newest + 1 + rng() % (length + 2));
+                if (roll == 3) values[newest - rng() % length] += 0.5;
+                const std::size_t count = roll == 4 && length > 1 ? length - 1 : length;
+                std::vector<double> newestFirst;
+                for (std::size_t k = 0; k < count; ++k) newestFirst.push_back(values[newest - k]);
+                for (int repeat = 0; repeat < (roll == 5 ? 2 : 1); ++repeat) {
+                    window.update(newestFirst, static_cast<std::int64_t>(newest));
+                    std::vector<double> selected = newestFirst;
+                    const double expected = oscillator::windowMedian(selected);
+                    const double got = window.median();
+                    const std::string at = c.name + ", length " + std::to_string(length) + ", newest " +
+                                           std::to_string(newest);
+                    if (std::isnan(expected)) {
+                        ASSERT_TRUE(std::isnan(got)) << at;
+                    } else {
+                        ASSERT_EQ(bitsOf(got), bitsOf(expected)) << at;
+                    }
+                }
+            }
         }
     }
 }
