@@ -13,6 +13,7 @@
 #include "bench/floor/divergence_floor.h"
 #include "bench/floor/oscillator_floor.h"
 #include "frame/bar_series.h"
+#include "merta/merta.h"
 #include "swing/swing_engine.h"
 
 namespace floorkernel {
@@ -37,7 +38,7 @@ class MertaFloor {
 public:
     MertaFloor(const MertaSettings& s, std::size_t capacity)
         : s_(s),
-          lastWarmUp_(std::max<std::int64_t>({67, s.maxLength, std::int64_t{s.confirmLookback} + 1})),
+          lastWarmUp_(merta::warmUpBars(s.maxLength, s.confirmLookback) - 1),
           c_({true, false}, static_cast<std::size_t>(std::max(s.alignBars, 0)) + 16),
           step_({s.minLength, s.maxLength, s.oscillatorScale, s.peakOutDeviations, s.peakOutFloor}),
           div_({s.alignBars, s.confirmLookback, s.trendLineTolerance, s.alignBars, false}, c_, c_.allOscillator),

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "frame/float_log.h"
+#include "oscillator/oscillator_step.h"
 
 namespace floorkernel {
 
@@ -225,7 +226,7 @@ public:
         const std::size_t w = cur;
         const float r = frame::floatLog(c.close[cur] / c.close[cur - 1]);
         logReturn_.set(cur, r);
-        if (n < 9) return;
+        if (n < oscillator::Stages::volatility) return;
 
         const float* returns = logReturn_.from(w - 8);
         float sum = r;
@@ -238,7 +239,7 @@ public:
         }
         const float v = static_cast<float>(std::sqrt(static_cast<double>(squares) / 9.0));
         volatility_.set(cur, v);
-        if (n < 39) return;
+        if (n < oscillator::Stages::strengths) return;
 
         // Strengths: only lows below every nearer low (highs above every
         // nearer high) can hold the largest move; the window's near end is
@@ -270,7 +271,7 @@ public:
     template <bool Histogram, bool EveryLevel>
     float run(OscillatorColumns& c, std::int32_t n) {
         if (prepared_ != n) prepare(c, n);
-        if (n < 39) return 0.0f;
+        if (n < oscillator::Stages::strengths) return 0.0f;
         const std::size_t cur = static_cast<std::size_t>(n - 1);
         const std::size_t w = cur;
         float upStrength = c.up[cur - 1];
@@ -289,7 +290,7 @@ public:
 
         float a;
         if constexpr (Histogram) {
-            if (n < 48) return 0.0f;
+            if (n < oscillator::Stages::histogram) return 0.0f;
             const float* oscillators9 = c.oscillator.from(w - 8);
             float oscillators = o;
             for (std::size_t p = 0; p < 8; ++p) oscillators += oscillators9[p];
@@ -312,13 +313,13 @@ public:
 
     // The peak-out level of position p (once its step has run) from the
     // absolute values of the bars before it, and through `low` the lower
-    // level (oscillator mode); both 0 before stage 68, where the step forms
+    // level (oscillator mode); both 0 before the peak-out level's stage, where the step forms
     // none.
     template <bool Histogram>
     float level(const OscillatorColumns& c, std::size_t p, float* low = nullptr) const {
         const std::int64_t n = static_cast<std::int64_t>(p) + 1;
         if (low != nullptr) *low = 0.0f;
-        if (n < 68) return 0.0f;
+        if (n < oscillator::Stages::peakOutLevel) return 0.0f;
         const std::int64_t k = Histogram ? std::min<std::int64_t>(n - 48, 54) : std::min<std::int64_t>(n - 49, 49);
         const float a = c.histogramAbs[p];
         const float count = static_cast<float>(k + 1);

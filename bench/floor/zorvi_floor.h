@@ -13,6 +13,7 @@
 #include "bench/floor/oscillator_floor.h"
 #include "frame/bar_series.h"
 #include "swing/swing_engine.h"
+#include "zorvi/zorvi.h"
 
 namespace floorkernel {
 
@@ -92,7 +93,7 @@ private:
         o.newbar = 1.0f;
         div_.swingLowChanged = div_.swingHighChanged = false;
         const std::int32_t position = n - 1;
-        if (n <= 67) {
+        if (n < zorvi::warmUpBars()) {
             const Flags flagsA = Flags::of(swingA_.compute(position));
             div_.store(position, 0, flagsA, Flags{}, true);
             return;
