@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/real_series.h"
 #include "bench/bench_support.h"
 #include "bench/floor/parameter_sets.h"
 #include "host/price_file.h"
@@ -96,6 +97,7 @@ std::string firstMismatch(const Reading (&readings)[N]) {
 class FloorKernel : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(FloorKernel, ZorviReportsTheLibrarysBits) {
+    SKIP_WITHOUT_REAL_SERIES();
     for (const Series& series : allSeries()) {
         floorkernel::zorviInit(GetParam(), kId);
         floorkernel::ZorviFloor kernel(floorkernel::kZorviSets[GetParam()], kFirstCapacity);
@@ -129,6 +131,7 @@ TEST_P(FloorKernel, ZorviReportsTheLibrarysBits) {
 }
 
 TEST_P(FloorKernel, MertaReportsTheLibrarysBits) {
+    SKIP_WITHOUT_REAL_SERIES();
     for (const Series& series : allSeries()) {
         floorkernel::mertaInit(GetParam(), kId);
         floorkernel::MertaFloor kernel(floorkernel::kMertaSets[GetParam()], kFirstCapacity);
@@ -164,6 +167,7 @@ TEST_P(FloorKernel, MertaReportsTheLibrarysBits) {
 }
 
 TEST_P(FloorKernel, TalvoReportsTheLibrarysBits) {
+    SKIP_WITHOUT_REAL_SERIES();
     for (const Series& series : allSeries()) {
         floorkernel::talvoInit(GetParam(), kId);
         floorkernel::TalvoFloor kernel(floorkernel::kTalvoSets[GetParam()], kFirstCapacity);

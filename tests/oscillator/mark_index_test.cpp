@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/real_series.h"
 #include "bench/bench_support.h"
 #include "frame/bar_series.h"
 #include "host/price_file.h"
@@ -187,6 +188,7 @@ void runAndCheck(Library& library, const Feed& feed, const std::string& name) {
 }
 
 TEST(MarkIndex, LibraryRunsKeepWhatAFreshReadGives) {
+    SKIP_WITHOUT_REAL_SERIES();
     for (const Feed& feed : feeds()) {
         for (const zt::Init& init : {zt::kDefaults, zt::kLong}) {
             zorvi::Zorvi z(1, zt::params(init));

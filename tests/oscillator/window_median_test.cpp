@@ -115,6 +115,7 @@ std::vector<SlidingCase> slidingCases() {
 }
 
 TEST(SortedWindow, MedianMatchesTheSelectionAsTheWindowSlides) {
+    SKIP_WITHOUT_REAL_SERIES();
     std::mt19937 rng(37);
     for (const SlidingCase& c : slidingCases()) {
         ASSERT_GT(c.values.size(), 120u) << c.name;

@@ -152,6 +152,7 @@ TEST(TalvoProtocol, CalcResultsAndNewbar) {
 }
 
 TEST(TalvoProtocol, UnknownIdentifierAndConstantGetters) {
+    SKIP_WITHOUT_REAL_SERIES();
     const std::int32_t id = 502;
     init({}, id);
     const std::int32_t unknown = 502502;
@@ -191,6 +192,7 @@ std::vector<std::vector<float>> run(const Params& p, const std::vector<PriceBar>
 }
 
 TEST(TalvoProtocol, StoredOptionsAndBooleanSlots) {
+    SKIP_WITHOUT_REAL_SERIES();
     const auto bars = realSeries(3);
     Params plain;
     Params options = plain;
@@ -211,6 +213,7 @@ TEST(TalvoProtocol, StoredOptionsAndBooleanSlots) {
 }
 
 TEST(TalvoProtocol, SecondInitRestartsAndInstancesStayApart) {
+    SKIP_WITHOUT_REAL_SERIES();
     const auto bars = realSeries(1);
     Params other;
     other.swingBars = 3;
@@ -349,6 +352,7 @@ void formingAgainstCompleted(const Params& p, const std::vector<PriceBar>& bars,
 }
 
 TEST(TalvoFinalAndProvisional, FormingBarsEndAsTheCompletedBars) {
+    SKIP_WITHOUT_REAL_SERIES();
     formingAgainstCompleted({}, realSeries(0), "real series 0");
     Params other;
     other.swingBars = 1;
@@ -449,6 +453,7 @@ void checkAgainstWalks(const talvo::TalvoParams& params, const std::vector<Price
 }
 
 TEST(TalvoLongSeries, SearchesMatchPlainWalksAndEverySignalIsReached) {
+    SKIP_WITHOUT_REAL_SERIES();
     const talvo::TalvoParams sets[] = {
         {2, 5, 3, 0, false, 0, true, false, 0, 0, false, true, true},
         {1, 4, 1, 0, false, 0, false, false, 0, 0, false, true, true},
@@ -475,6 +480,7 @@ TEST(TalvoLongSeries, SearchesMatchPlainWalksAndEverySignalIsReached) {
 }
 
 TEST(TalvoLongSeries, GoingBackAndForthKeepsTheSearchesExact) {
+    SKIP_WITHOUT_REAL_SERIES();
     // A host that goes back to earlier bar numbers and forward again: an
     // earlier record is computed provisionally (its marks cleared), then
     // finally again (the engine stepped at that position once more). Marks
@@ -544,6 +550,7 @@ TEST(TalvoShiftedSeries, NoPreviousRecordComputesNothing) {
 // Outside the protocol
 
 TEST(TalvoOutsideProtocol, CalcWithoutItsRecordChangesNothing) {
+    SKIP_WITHOUT_REAL_SERIES();
     const auto bars = realSeries(4);
     const std::int32_t id = 530;
     init({}, id);

@@ -82,6 +82,7 @@ const Case kCases[] = {
 class WarmUp : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WarmUp, QueriedLengthIsWhatCalcDoesOnRealSeries) {
+    SKIP_WITHOUT_REAL_SERIES();
     const Case& c = GetParam();
     const LibraryDescription* desc = host::findLibrary(c.library);
     ASSERT_NE(desc, nullptr) << c.library;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/real_series.h"
 #include "batch/batch_runner.h"
 #include "bench/bench_support.h"
 #include "host/library_description.h"
@@ -195,6 +196,7 @@ protected:
 constexpr std::size_t kThreadCounts[] = {1, 2, 3, 4, 0};
 
 TEST_P(WholeSeries, EqualsStreamingBitForBit) {
+    SKIP_WITHOUT_REAL_SERIES();
     for (const Series& series : allSeries()) {
         const Output streamed = run(series.bars, false);
         for (const std::size_t threads : kThreadCounts) {
