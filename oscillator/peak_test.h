@@ -136,21 +136,25 @@ public:
                                values_[--slot] = static_cast<double>(std::fabs(detail::storedSigned<Mode>(r)));
                            });
         }
-        double mean = 0.0;
-        double m2 = 0.0;
-        for (std::int64_t k = 1; k <= count; ++k) {
-            const double x = values_[static_cast<std::size_t>(k - 1)];
-            const double delta = x - mean;
-            mean = mean + delta / static_cast<double>(k);
-            m2 = m2 + (x - mean) * delta;
-        }
-        const double spread = std::sqrt(m2 / static_cast<double>(count));
-
-        // m2 is a not-a-number whenever a value is one or an infinity; the
-        // spread and the level are then not-a-numbers too, whatever the
-        // median.
         window_.update(values_, newest);
-        double level = window_.median() - spread * level_;
+        const double median = window_.median();
+
+        // The level is median - spread * (the level before), floored at 0.
+        // The spread (a chain of divisions) is formed only where the level
+        // needs its value. With every value finite the spread is a finite
+        // number of at least 0: a level before of 0 then leaves the median
+        // (spread * 0 is a zero, and subtracting it changes only a median of
+        // -0), and a product that surely exceeds the median leaves 0. A
+        // value that is a not-a-number or an infinity makes the spread, and
+        // with it the level, a not-a-number; the plain computation shows it.
+        double level;
+        if (level_ == 0.0 && window_.finite() && !std::signbit(median)) {
+            level = median;
+        } else if (level_ > 0.0 && spreadSurelyAbove(median / level_)) {
+            level = 0.0;
+        } else {
+            level = median - spread() * level_;
+        }
         if (level < 0.0) level = 0.0;
         // A level that is not a number (a price that was not one is still in
         // the window) passes no candidate, but is kept as 0: as the
@@ -175,6 +179,59 @@ public:
     const SignificanceOptions& options() const { return options_; }
 
 private:
+    // The population deviation of the window, its running mean and M2 taken
+    // in collection order (newest first).
+    double spread() const {
+        const std::size_t count = values_.size();
+        double mean = 0.0;
+        double m2 = 0.0;
+        for (std::size_t k = 1; k <= count; ++k) {
+            const double x = values_[k - 1];
+            const double delta = x - mean;
+            mean = mean + delta / static_cast<double>(k);
+            m2 = m2 + (x - mean) * delta;
+        }
+        return std::sqrt(m2 / static_cast<double>(count));
+    }
+
+    // Whether spread() surely exceeds `bound`, by a deviation from two plain
+    // passes (its sums in any order). Where the values are not nearly all
+    // equal (a variance of at least 10^-6 times the squared mean, so the
+    // mean is at most 10^3 deviations from 0), both computations lie within
+    // a few times W x 10^3 units of rounding of the true deviation, under
+    // 10^-8 of it for the windows this shortcut takes: the margin of 10^-6
+    // settles the comparison, and with it the sign of median - spread x
+    // level, whose product then exceeds the median. Elsewhere (nearly equal
+    // values, a longer window, any value that is no finite number) the
+    // answer is no, and the spread is formed.
+    bool spreadSurelyAbove(double bound) const {
+        const std::size_t count = values_.size();
+        if (count > kLongestEstimatedWindow) return false;
+        const double* v = values_.data();
+        double s[4] = {0.0, 0.0, 0.0, 0.0};
+        std::size_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            for (std::size_t j = 0; j < 4; ++j) s[j] += v[k + j];
+        }
+        for (; k < count; ++k) s[0] += v[k];
+        const double mean = (s[0] + s[1] + s[2] + s[3]) / static_cast<double>(count);
+        double q[4] = {0.0, 0.0, 0.0, 0.0};
+        for (k = 0; k + 4 <= count; k += 4) {
+            for (std::size_t j = 0; j < 4; ++j) {
+                const double d = v[k + j] - mean;
+                q[j] += d * d;
+            }
+        }
+        for (; k < count; ++k) {
+            const double d = v[k] - mean;
+            q[0] += d * d;
+        }
+        const double variance = (q[0] + q[1] + q[2] + q[3]) / static_cast<double>(count);
+        if (!(variance >= 1e-6 * mean * mean)) return false;
+        return std::sqrt(variance) * (1.0 - 1e-6) > bound;
+    }
+    static constexpr std::size_t kLongestEstimatedWindow = 4096;
+
     // Whether the series holds the W records before stage n.
     template <class Record>
     bool holdsWindow(const frame::BarSeries<Record>& series, std::int32_t n) const {
