@@ -194,41 +194,28 @@ private:
         return std::sqrt(m2 / static_cast<double>(count));
     }
 
-    // Whether spread() surely exceeds `bound`, by a deviation from two plain
-    // passes (its sums in any order). Where the values are not nearly all
-    // equal (a variance of at least 10^-6 times the squared mean, so the
-    // mean is at most 10^3 deviations from 0), both computations lie within
-    // a few times W x 10^3 units of rounding of the true deviation, under
-    // 10^-8 of it for the windows this shortcut takes: the margin of 10^-6
-    // settles the comparison, and with it the sign of median - spread x
-    // level, whose product then exceeds the median. Elsewhere (nearly equal
-    // values, a longer window, any value that is no finite number) the
+    // Whether spread() surely exceeds `bound`, from the sorted window alone.
+    // With the n values in order x[0] <= ... <= x[n - 1] and k = n / 4, the
+    // k lowest have a mean of at most x[k - 1] and the k highest one of at
+    // least x[n - k]; the spread between these two groups and the rest is
+    // part of the variance, so the variance is at least k D^2 / (2n) with
+    // D = x[n - k] - x[k - 1]. Where D is at least 10^-3 of the largest
+    // value (so the mean, at most that value, is within 4 x 10^3 deviations
+    // of 0), the running mean and M2 give the deviation within a few times
+    // W x 4 x 10^3 units of rounding, under 10^-8 of it for the windows this
+    // shortcut takes: the margin of 10^-6 settles the comparison, and with
+    // it the sign of median - spread x level, whose product then exceeds
+    // the median. Elsewhere (a window of fewer than 4 or more than 4096
+    // values, nearly equal values, a value that is no finite number) the
     // answer is no, and the spread is formed.
     bool spreadSurelyAbove(double bound) const {
-        const std::size_t count = values_.size();
-        if (count > kLongestEstimatedWindow) return false;
-        const double* v = values_.data();
-        double s[4] = {0.0, 0.0, 0.0, 0.0};
-        std::size_t k = 0;
-        for (; k + 4 <= count; k += 4) {
-            for (std::size_t j = 0; j < 4; ++j) s[j] += v[k + j];
-        }
-        for (; k < count; ++k) s[0] += v[k];
-        const double mean = (s[0] + s[1] + s[2] + s[3]) / static_cast<double>(count);
-        double q[4] = {0.0, 0.0, 0.0, 0.0};
-        for (k = 0; k + 4 <= count; k += 4) {
-            for (std::size_t j = 0; j < 4; ++j) {
-                const double d = v[k + j] - mean;
-                q[j] += d * d;
-            }
-        }
-        for (; k < count; ++k) {
-            const double d = v[k] - mean;
-            q[0] += d * d;
-        }
-        const double variance = (q[0] + q[1] + q[2] + q[3]) / static_cast<double>(count);
-        if (!(variance >= 1e-6 * mean * mean)) return false;
-        return std::sqrt(variance) * (1.0 - 1e-6) > bound;
+        const std::size_t count = window_.size();
+        if (count < 4 || count > kLongestEstimatedWindow || !window_.finite()) return false;
+        const std::size_t k = count / 4;
+        const double gap = window_.smallest(count - k) - window_.smallest(k - 1);
+        if (!(gap >= 1e-3 * window_.smallest(count - 1))) return false;
+        const double deviation = gap * std::sqrt(static_cast<double>(k) / (2.0 * static_cast<double>(count)));
+        return deviation * (1.0 - 1e-6) > bound;
     }
     static constexpr std::size_t kLongestEstimatedWindow = 4096;
 

@@ -97,6 +97,10 @@ public:
         return (1.0 - t) * lower + t * sorted_[static_cast<std::size_t>(i + 1)];
     }
 
+    // The number of values last handed over, and the i-th smallest of them.
+    std::size_t size() const { return sorted_.size(); }
+    double smallest(std::size_t i) const { return sorted_[i]; }
+
     // Whether every value last handed over is finite. Infinities are the
     // largest numbers and every not-a-number comes after them, so the last
     // of the sorted values tells.

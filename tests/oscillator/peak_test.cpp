@@ -404,6 +404,32 @@ TEST(SignificanceTest, ShortcutsGiveThePlainLevelBitForBit) {
     }
 }
 
+// A window on which the spread's lower bound from the sorted values is
+// exact: 0, 0, 1, 1, 1, 1, 2, 2 (the two lowest at 0, the two highest at 2,
+// the rest at the mean) has the deviation sqrt(0.5), the bound itself. With
+// the median 1, the level before decides the sign of 1 - sqrt(0.5) x level
+// just around sqrt(2): the shortcut must leave those levels to the plain
+// computation.
+TEST(SignificanceTest, LevelsAroundATightSpreadBoundFollowThePlainForm) {
+    const std::vector<float> tight{1.0f, 0.0f, 2.0f, 1.0f, 0.0f, 1.0f, 2.0f, 1.0f};  // newest first
+    for (const float before : {1.4142f, 1.41421f, 1.414213f, 1.414214f, 1.41422f, 1.4143f, 1.5f}) {
+        SCOPED_TRACE(before);
+        // Stage 20 reads positions 18 down to 11, all `before`: that level is
+        // the first run's. Stage 28 reads positions 26 down to 19: the tight window.
+        std::vector<float> newestFirst = tight;
+        newestFirst.insert(newestFirst.end(), 8, before);
+        auto series = histogramSeries(28, newestFirst);
+        oscillator::SignificanceTest test({8, 0.0});
+        PlainSignificance plain(8, 0.0);
+        for (const std::int32_t n : {20, 28}) {
+            EXPECT_EQ(test.run<OscillatorMode::Histogram>(series, n), plain.run(series, n));
+            const double level = test.level();
+            const double expected = plain.level();
+            EXPECT_EQ(std::memcmp(&level, &expected, sizeof level), 0) << "stage " << n << ": " << level << " vs " << expected;
+        }
+    }
+}
+
 // The significance test inside zorvi's peak test: when it runs, what it
 // changes, and that a failing test removes an accepted peak.
 struct SignificanceCase {
