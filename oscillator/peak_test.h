@@ -180,7 +180,11 @@ public:
 
 private:
     // The population deviation of the window, its running mean and M2 taken
-    // in collection order (newest first).
+    // in collection order (newest first). Seldom needed (see run()), so kept
+    // out of line.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
     double spread() const {
         const std::size_t count = values_.size();
         double mean = 0.0;
