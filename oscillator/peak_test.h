@@ -136,21 +136,25 @@ public:
                                values_[--slot] = static_cast<double>(std::fabs(detail::storedSigned<Mode>(r)));
                            });
         }
-        double mean = 0.0;
-        double m2 = 0.0;
-        for (std::int64_t k = 1; k <= count; ++k) {
-            const double x = values_[static_cast<std::size_t>(k - 1)];
-            const double delta = x - mean;
-            mean = mean + delta / static_cast<double>(k);
-            m2 = m2 + (x - mean) * delta;
-        }
-        const double spread = std::sqrt(m2 / static_cast<double>(count));
-
-        // m2 is a not-a-number whenever a value is one or an infinity; the
-        // spread and the level are then not-a-numbers too, whatever the
-        // median.
         window_.update(values_, newest);
-        double level = window_.median() - spread * level_;
+        const double median = window_.median();
+
+        // The level is median - spread * (the level before), floored at 0.
+        // The spread (a chain of divisions) is formed only where the level
+        // needs its value. With every value finite the spread is a finite
+        // number of at least 0: a level before of 0 then leaves the median
+        // (spread * 0 is a zero, and subtracting it changes only a median of
+        // -0), and a product that surely exceeds the median leaves 0. A
+        // value that is a not-a-number or an infinity makes the spread, and
+        // with it the level, a not-a-number; the plain computation shows it.
+        double level;
+        if (level_ == 0.0 && window_.finite() && !std::signbit(median)) {
+            level = median;
+        } else if (level_ > 0.0 && spreadSurelyAbove(median / level_)) {
+            level = 0.0;
+        } else {
+            level = median - spread() * level_;
+        }
         if (level < 0.0) level = 0.0;
         // A level that is not a number (a price that was not one is still in
         // the window) passes no candidate, but is kept as 0: as the
@@ -175,6 +179,50 @@ public:
     const SignificanceOptions& options() const { return options_; }
 
 private:
+    // The population deviation of the window, its running mean and M2 taken
+    // in collection order (newest first). Seldom needed (see run()), so kept
+    // out of line.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    double spread() const {
+        const std::size_t count = values_.size();
+        double mean = 0.0;
+        double m2 = 0.0;
+        for (std::size_t k = 1; k <= count; ++k) {
+            const double x = values_[k - 1];
+            const double delta = x - mean;
+            mean = mean + delta / static_cast<double>(k);
+            m2 = m2 + (x - mean) * delta;
+        }
+        return std::sqrt(m2 / static_cast<double>(count));
+    }
+
+    // Whether spread() surely exceeds `bound`, from the sorted window alone.
+    // With the n values in order x[0] <= ... <= x[n - 1] and k = n / 4, the
+    // k lowest have a mean of at most x[k - 1] and the k highest one of at
+    // least x[n - k]; the spread between these two groups and the rest is
+    // part of the variance, so the variance is at least k D^2 / (2n) with
+    // D = x[n - k] - x[k - 1]. Where D is at least 10^-3 of the largest
+    // value (so the mean, at most that value, is within 4 x 10^3 deviations
+    // of 0), the running mean and M2 give the deviation within a few times
+    // W x 4 x 10^3 units of rounding, under 10^-8 of it for the windows this
+    // shortcut takes: the margin of 10^-6 settles the comparison, and with
+    // it the sign of median - spread x level, whose product then exceeds
+    // the median. Elsewhere (a window of fewer than 4 or more than 4096
+    // values, nearly equal values, a value that is no finite number) the
+    // answer is no, and the spread is formed.
+    bool spreadSurelyAbove(double bound) const {
+        const std::size_t count = window_.size();
+        if (count < 4 || count > kLongestEstimatedWindow || !window_.finite()) return false;
+        const std::size_t k = count / 4;
+        const double gap = window_.smallest(count - k) - window_.smallest(k - 1);
+        if (!(gap >= 1e-3 * window_.smallest(count - 1))) return false;
+        const double deviation = gap * std::sqrt(static_cast<double>(k) / (2.0 * static_cast<double>(count)));
+        return deviation * (1.0 - 1e-6) > bound;
+    }
+    static constexpr std::size_t kLongestEstimatedWindow = 4096;
+
     // Whether the series holds the W records before stage n.
     template <class Record>
     bool holdsWindow(const frame::BarSeries<Record>& series, std::int32_t n) const {

@@ -97,11 +97,20 @@ public:
         return (1.0 - t) * lower + t * sorted_[static_cast<std::size_t>(i + 1)];
     }
 
+    // The number of values last handed over, and the i-th smallest of them.
+    std::size_t size() const { return sorted_.size(); }
+    double smallest(std::size_t i) const { return sorted_[i]; }
+
+    // Whether every value last handed over is finite. Infinities are the
+    // largest numbers and every not-a-number comes after them, so the last
+    // of the sorted values tells.
+    bool finite() const { return !sorted_.empty() && std::isfinite(sorted_.back()); }
+
     // Room for a window of `count` values, so that update() allocates
     // nothing for it.
     void reserve(std::size_t count) {
-        sorted_.reserve(count);
-        taken_.reserve(count);
+        if (sorted_.capacity() < count) sorted_.reserve(count);
+        if (taken_.capacity() < count) taken_.reserve(count);
     }
 
 private:
@@ -148,15 +157,49 @@ private:
         return d;
     }
 
+    // The number of leading values of sorted[0 ... count - 1] that satisfy
+    // `leads`, which holds for a prefix of them: the place a binary search
+    // finds, each halving step a conditional move rather than a branch (the
+    // comparisons are unpredictable). The prefix before `base` satisfies
+    // `leads`, and the place lies within base + n.
+    template <class Leads>
+    static std::size_t prefixLength(const double* sorted, std::size_t count, Leads leads) {
+        if (count == 0) return 0;
+        const double* base = sorted;
+        std::size_t n = count;
+        while (n > 1) {
+            const std::size_t half = n / 2;
+            base = leads(base[half]) ? base + half : base;
+            n -= half;
+        }
+        return static_cast<std::size_t>(base - sorted) + (leads(*base) ? 1 : 0);
+    }
+
     // Takes the `moved` oldest values of the last window out and the `moved`
-    // newest of this one in, one by one: each found by a binary search, the
-    // values after it shifted.
+    // newest of this one in, one by one, the values in between shifted.
+    // Under the order the values that come before a number x form a prefix
+    // of the sorted values (those below x), as do those x does not come
+    // before (those at most x): the first is where the value leaving is (its
+    // lower bound), the second where the value entering goes (its upper
+    // bound).
     void replace(const std::vector<double>& newestFirst, std::size_t moved) {
         const double* left = taken_.data() + (taken_.size() - moved);
+        double* sorted = sorted_.data();
+        const std::size_t count = sorted_.size();
         for (std::size_t k = 0; k < moved; ++k) {
-            sorted_.erase(std::lower_bound(sorted_.begin(), sorted_.end(), left[k], below));
+            const double leaving = left[k];
             const double entered = newestFirst[k];
-            sorted_.insert(std::upper_bound(sorted_.begin(), sorted_.end(), entered, after), entered);
+            const std::size_t from = prefixLength(sorted, count, [leaving](double e) { return below(e, leaving); });
+            std::size_t to = prefixLength(sorted, count, [entered](double e) { return !after(entered, e); });
+            // The place among the others, the leaving value taken out: one
+            // less when it lies before (a value at most the entered one).
+            if (to > from) {
+                --to;
+                std::memmove(sorted + from, sorted + from + 1, (to - from) * sizeof(double));
+            } else {
+                std::memmove(sorted + to + 1, sorted + to, (from - to) * sizeof(double));
+            }
+            sorted[to] = entered;
         }
     }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -319,6 +320,113 @@ TEST(SignificanceTest, AWindowBelowOneFailsAndKeepsTheLevel) {
         EXPECT_TRUE(test.appliesAt(20));
         EXPECT_FALSE(test.run<OscillatorMode::Histogram>(series, 20));
         EXPECT_EQ(test.level(), 0.0);
+    }
+}
+
+// The plain form of the significance test: the median of a sorted copy, the
+// running mean and M2 in collection order, the level rule.
+class PlainSignificance {
+public:
+    PlainSignificance(std::int32_t window, double minPeakHistogram) : window_(window), min_(minPeakHistogram) {}
+
+    bool run(const frame::BarSeries<HistogramBar>& series, std::int32_t n) {
+        std::vector<double> values;
+        for (std::int32_t k = 0; k < window_; ++k) {
+            values.push_back(std::fabs(static_cast<double>(series[static_cast<std::size_t>(n - 2 - k)].histogram)));
+        }
+        double mean = 0.0;
+        double m2 = 0.0;
+        for (std::size_t k = 1; k <= values.size(); ++k) {
+            const double delta = values[k - 1] - mean;
+            mean = mean + delta / static_cast<double>(k);
+            m2 = m2 + (values[k - 1] - mean) * delta;
+        }
+        const double spread = std::sqrt(m2 / static_cast<double>(window_));
+        const double candidate = values.front();
+        const double median = oscillator::windowMedian(values);
+        double level = median - spread * level_;
+        if (level < 0.0) level = 0.0;
+        level_ = level == level ? level : 0.0;
+        return candidate > level && candidate > min_;
+    }
+    double level() const { return level_; }
+
+private:
+    std::int32_t window_;
+    double min_;
+    double level_ = 0.0;
+};
+
+// The window's histogram shapes: the level's shortcuts (a level before of 0,
+// a spread that surely takes the level below 0) against the plain form, on
+// values that swing widely, values nearly all equal, a level that lands
+// close to 0, not-a-numbers and infinities passing through, and stored
+// values that change between runs.
+TEST(SignificanceTest, ShortcutsGiveThePlainLevelBitForBit) {
+    struct Case {
+        const char* name;
+        std::int32_t window;
+        float (*value)(std::mt19937&, std::int32_t position);
+    };
+    const Case cases[] = {
+        {"wide swings", 30, [](std::mt19937& rng, std::int32_t) { return static_cast<float>(rng() % 2000) * 0.01f - 10.0f; }},
+        {"wide swings, long window", 100,
+         [](std::mt19937& rng, std::int32_t) { return static_cast<float>(rng() % 2000) * 0.01f - 10.0f; }},
+        {"nearly equal", 30, [](std::mt19937& rng, std::int32_t) { return 5.0f + static_cast<float>(rng() % 3) * 1e-6f; }},
+        {"all equal", 20, [](std::mt19937&, std::int32_t) { return 2.5f; }},
+        {"two values", 9, [](std::mt19937& rng, std::int32_t) { return rng() % 2 == 0 ? 1.0f : 3.0f; }},
+        {"small spread, level near the median", 25,
+         [](std::mt19937& rng, std::int32_t) { return 1.0f + static_cast<float>(rng() % 100) * 1e-3f; }},
+        {"mostly zero", 15, [](std::mt19937& rng, std::int32_t) { return rng() % 5 == 0 ? 4.0f : 0.0f; }},
+        {"not-a-numbers and infinities pass through", 12,
+         [](std::mt19937& rng, std::int32_t p) {
+             if (p % 97 == 50) return std::numeric_limits<float>::quiet_NaN();
+             if (p % 89 == 40) return -std::numeric_limits<float>::infinity();
+             return static_cast<float>(rng() % 1000) * 0.01f;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(7);
+        constexpr std::int32_t kBars = 1500;
+        auto series = oscillator_test::flatSeries<HistogramBar>(kBars);
+        for (std::int32_t p = 0; p < kBars; ++p) series[static_cast<std::size_t>(p)].histogram = c.value(rng, p);
+        oscillator::SignificanceTest test({c.window, 0.5});
+        PlainSignificance plain(c.window, 0.5);
+        for (std::int32_t n = c.window + 2; n <= kBars; n += 1 + static_cast<std::int32_t>(rng() % 4)) {
+            // Now and then a stored value in the window changes.
+            if (rng() % 50 == 0) series[static_cast<std::size_t>(n - 3)].histogram = c.value(rng, n - 3);
+            ASSERT_EQ(test.run<OscillatorMode::Histogram>(series, n), plain.run(series, n)) << "stage " << n;
+            const double level = test.level();
+            const double expected = plain.level();
+            ASSERT_EQ(std::memcmp(&level, &expected, sizeof level), 0) << "stage " << n << ": " << level << " vs " << expected;
+        }
+    }
+}
+
+// A window on which the spread's lower bound from the sorted values is
+// exact: 0, 0, 1, 1, 1, 1, 2, 2 (the two lowest at 0, the two highest at 2,
+// the rest at the mean) has the deviation sqrt(0.5), the bound itself. With
+// the median 1, the level before decides the sign of 1 - sqrt(0.5) x level
+// just around sqrt(2): the shortcut must leave those levels to the plain
+// computation.
+TEST(SignificanceTest, LevelsAroundATightSpreadBoundFollowThePlainForm) {
+    const std::vector<float> tight{1.0f, 0.0f, 2.0f, 1.0f, 0.0f, 1.0f, 2.0f, 1.0f};  // newest first
+    for (const float before : {1.4142f, 1.41421f, 1.414213f, 1.414214f, 1.41422f, 1.4143f, 1.5f}) {
+        SCOPED_TRACE(before);
+        // Stage 20 reads positions 18 down to 11, all `before`: that level is
+        // the first run's. Stage 28 reads positions 26 down to 19: the tight window.
+        std::vector<float> newestFirst = tight;
+        newestFirst.insert(newestFirst.end(), 8, before);
+        auto series = histogramSeries(28, newestFirst);
+        oscillator::SignificanceTest test({8, 0.0});
+        PlainSignificance plain(8, 0.0);
+        for (const std::int32_t n : {20, 28}) {
+            EXPECT_EQ(test.run<OscillatorMode::Histogram>(series, n), plain.run(series, n));
+            const double level = test.level();
+            const double expected = plain.level();
+            EXPECT_EQ(std::memcmp(&level, &expected, sizeof level), 0) << "stage " << n << ": " << level << " vs " << expected;
+        }
     }
 }
 
