@@ -142,8 +142,25 @@ public:
     // The bar's own marks (peak marks follow from the event fields); the
     // second form sets its entry marks too, in one update of the sets.
     void markBar(TalvoSeries& series, std::int64_t position, const EventMarks& marks);
-    void markBar(TalvoSeries& series, std::int64_t position, const EventMarks& marks, bool longEnter,
-                 bool shortEnter);
+    void markBar(TalvoSeries& series, std::int64_t position, const EventMarks& m, bool longEnter, bool shortEnter) {
+        TalvoBar& r = series[static_cast<std::size_t>(position)];
+        const unsigned before = markBits(r);
+        const bool high = (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp);
+        const bool low = (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp);
+        r.eventMark = m.eventMark;
+        r.eventUp = m.eventUp;
+        r.secondMark = m.secondMark;
+        r.secondUp = m.secondUp;
+        r.hPeakMark = high;
+        r.lPeakMark = low;
+        r.longEnterMark = longEnter;
+        r.shortEnterMark = shortEnter;
+        // markBits of the record as it now stands: the up and down events are
+        // the high-side and low-side peak marks.
+        const unsigned after =
+            (high ? 5u : 0u) | (low ? 10u : 0u) | (longEnter ? 16u : 0u) | (shortEnter ? 32u : 0u);
+        if (after != before) update(position, before, after);
+    }
     void markEntries(TalvoSeries& series, std::int64_t position, bool longEnter, bool shortEnter);
     void setHighPeak(TalvoSeries& series, std::int64_t position, bool on);
     void setLowPeak(TalvoSeries& series, std::int64_t position, bool on);
@@ -181,10 +198,12 @@ private:
     // The record's marks as one bit per set, in the order of the members
     // below.
     static unsigned markBits(const TalvoBar& r) {
-        const bool upEvent = (r.eventMark && r.eventUp) || (r.secondMark && r.secondUp);
-        const bool downEvent = (r.eventMark && !r.eventUp) || (r.secondMark && !r.secondUp);
-        return (upEvent ? 1u : 0u) | (downEvent ? 2u : 0u) | (r.hPeakMark ? 4u : 0u) | (r.lPeakMark ? 8u : 0u) |
-               (r.longEnterMark ? 16u : 0u) | (r.shortEnterMark ? 32u : 0u);
+        // Each flag as 0 or 1, combined without a branch.
+        const unsigned event = r.eventMark, eventUp = r.eventUp, second = r.secondMark, secondUp = r.secondUp;
+        const unsigned upEvent = (event & eventUp) | (second & secondUp);
+        const unsigned downEvent = (event & ~eventUp) | (second & ~secondUp);
+        return upEvent | (downEvent & 1u) << 1 | unsigned{r.hPeakMark} << 2 | unsigned{r.lPeakMark} << 3 |
+               unsigned{r.longEnterMark} << 4 | unsigned{r.shortEnterMark} << 5;
     }
 
     // Brings the sets up to date after the record's marks changed from
