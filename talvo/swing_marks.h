@@ -198,12 +198,10 @@ private:
     // The record's marks as one bit per set, in the order of the members
     // below.
     static unsigned markBits(const TalvoBar& r) {
-        // Each flag as 0 or 1, combined without a branch.
-        const unsigned event = r.eventMark, eventUp = r.eventUp, second = r.secondMark, secondUp = r.secondUp;
-        const unsigned upEvent = (event & eventUp) | (second & secondUp);
-        const unsigned downEvent = (event & ~eventUp) | (second & ~secondUp);
-        return upEvent | (downEvent & 1u) << 1 | unsigned{r.hPeakMark} << 2 | unsigned{r.lPeakMark} << 3 |
-               unsigned{r.longEnterMark} << 4 | unsigned{r.shortEnterMark} << 5;
+        const bool upEvent = (r.eventMark && r.eventUp) || (r.secondMark && r.secondUp);
+        const bool downEvent = (r.eventMark && !r.eventUp) || (r.secondMark && !r.secondUp);
+        return (upEvent ? 1u : 0u) | (downEvent ? 2u : 0u) | (r.hPeakMark ? 4u : 0u) | (r.lPeakMark ? 8u : 0u) |
+               (r.longEnterMark ? 16u : 0u) | (r.shortEnterMark ? 32u : 0u);
     }
 
     // Brings the sets up to date after the record's marks changed from
