@@ -81,14 +81,14 @@ void Talvo::makeRoom() {
     // window: all sized by the series alone, so made again only once it has
     // outgrown the room made last (counted as made only once all of it is).
     // The mark sets are made for twice the positions they held room for
-    // (and at least the rest of the 64 positions of the last record's word),
-    // so that their room grows as seldom as a list's capacity; the
-    // candidates and the extremes need no more room once the series is
-    // longer than their longest window.
+    // (and at least the rest of the 64 positions of the last record's word,
+    // and kFirstMarkRoom at first), so that their room grows as seldom as a
+    // list's capacity; the candidates and the extremes need no more room
+    // once the series is longer than their longest window.
     const std::size_t size = series_.size();
     if (size <= roomFor_) return;
     if (size > marksCover_) {
-        const std::size_t cover = std::max((size | 63) + 1, 2 * marksCover_);
+        const std::size_t cover = std::max({(size | 63) + 1, 2 * marksCover_, kFirstMarkRoom});
         marks_.cover(static_cast<std::int64_t>(cover));
         marksCover_ = cover;
     }
