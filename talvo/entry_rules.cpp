@@ -173,9 +173,9 @@ void copyPivot(const std::vector<TalvoPivot>& pivots, std::vector<TalvoPivot>& e
 
 }  // namespace
 
-bool firstSignal(bool current, const EntrySignals& signals, const std::vector<TalvoPivot>& lowPivots,
-                 const std::vector<TalvoPivot>& highPivots, std::vector<TalvoPivot>& longEntryPivots,
-                 std::vector<TalvoPivot>& shortEntryPivots) {
+bool firstEntryPivots(bool current, const EntrySignals& signals, const std::vector<TalvoPivot>& lowPivots,
+                      const std::vector<TalvoPivot>& highPivots, std::vector<TalvoPivot>& longEntryPivots,
+                      std::vector<TalvoPivot>& shortEntryPivots) {
     bool result = current;
     if (signals.lenter && !lowPivots.empty()) {
         copyPivot(lowPivots, longEntryPivots);

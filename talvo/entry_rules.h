@@ -70,8 +70,16 @@ bool highestLast(const std::vector<TalvoPivot>& list, std::int64_t k);
 // After a first entry: the pivot behind it is copied into its side's entry
 // list, and FirstSignal is decided from the pivot list and the entry list
 // once they are long enough. Returns the new FirstSignal.
-bool firstSignal(bool current, const EntrySignals& signals, const std::vector<TalvoPivot>& lowPivots,
-                 const std::vector<TalvoPivot>& highPivots, std::vector<TalvoPivot>& longEntryPivots,
-                 std::vector<TalvoPivot>& shortEntryPivots);
+// The part of firstSignal() that runs after a first entry.
+bool firstEntryPivots(bool current, const EntrySignals& signals, const std::vector<TalvoPivot>& lowPivots,
+                      const std::vector<TalvoPivot>& highPivots, std::vector<TalvoPivot>& longEntryPivots,
+                      std::vector<TalvoPivot>& shortEntryPivots);
+inline bool firstSignal(bool current, const EntrySignals& signals, const std::vector<TalvoPivot>& lowPivots,
+                        const std::vector<TalvoPivot>& highPivots, std::vector<TalvoPivot>& longEntryPivots,
+                        std::vector<TalvoPivot>& shortEntryPivots) {
+    // Most bars raise no first entry, and leave everything as it is.
+    if (!signals.lenter && !signals.senter) return current;
+    return firstEntryPivots(current, signals, lowPivots, highPivots, longEntryPivots, shortEntryPivots);
+}
 
 }  // namespace talvo

@@ -92,26 +92,6 @@ void SwingMarks::markBar(TalvoSeries& series, std::int64_t position, const Event
     markBar(series, position, m, r.longEnterMark, r.shortEnterMark);
 }
 
-void SwingMarks::markBar(TalvoSeries& series, std::int64_t position, const EventMarks& m, bool longEnter,
-                         bool shortEnter) {
-    TalvoBar& r = series[static_cast<std::size_t>(position)];
-    const unsigned before = markBits(r);
-    const bool high = (m.eventMark && m.eventUp) || (m.secondMark && m.secondUp);
-    const bool low = (m.eventMark && !m.eventUp) || (m.secondMark && !m.secondUp);
-    r.eventMark = m.eventMark;
-    r.eventUp = m.eventUp;
-    r.secondMark = m.secondMark;
-    r.secondUp = m.secondUp;
-    r.hPeakMark = high;
-    r.lPeakMark = low;
-    r.longEnterMark = longEnter;
-    r.shortEnterMark = shortEnter;
-    // markBits of the record as it now stands: the up and down events are
-    // the high-side and low-side peak marks.
-    update(position, before,
-           (high ? 5u : 0u) | (low ? 10u : 0u) | (longEnter ? 16u : 0u) | (shortEnter ? 32u : 0u));
-}
-
 void SwingMarks::markEntries(TalvoSeries& series, std::int64_t position, bool longEnter, bool shortEnter) {
     TalvoBar& r = series[static_cast<std::size_t>(position)];
     const unsigned before = markBits(r);

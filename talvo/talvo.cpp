@@ -67,33 +67,38 @@ void Talvo::runOscillator(std::int64_t position) {
 
 void Talvo::makeRoom() {
     // A swing event files at most three pivots in one list, and an entry
-    // signal one pivot in each entry list (the lists mostly have the room
-    // already: checked before any call).
-    const auto room = [](std::vector<TalvoPivot>& list, std::size_t more) {
-        if (list.capacity() - list.size() < more) frame::roomFor(list, more);
-    };
-    room(highPivots_, 3);
-    room(lowPivots_, 3);
-    room(longEntryPivots_, 1);
-    room(shortEntryPivots_, 1);
+    // signal one pivot in each entry list: room is made for the next
+    // kPivotRoom computations at once, and counted down by each.
+    if (pivotRoom_ == 0) {
+        frame::roomFor(highPivots_, 3 * kPivotRoom);
+        frame::roomFor(lowPivots_, 3 * kPivotRoom);
+        frame::roomFor(longEntryPivots_, kPivotRoom);
+        frame::roomFor(shortEntryPivots_, kPivotRoom);
+        pivotRoom_ = kPivotRoom;
+    }
+    --pivotRoom_;
     // Marks at any record, and the carried candidates and extremes of any
     // window: all sized by the series alone, so made again only once it has
     // outgrown the room made last (counted as made only once all of it is).
-    // The mark sets are made for the rest of the 64 positions of the last
-    // record's word, which is what they hold anyway; the candidates and the
-    // extremes need no more room once the series is longer than their
-    // longest window.
+    // The mark sets are made for twice the positions they held room for
+    // (and at least the rest of the 64 positions of the last record's word,
+    // and kFirstMarkRoom at first), so that their room grows as seldom as a
+    // list's capacity; the candidates and the extremes need no more room
+    // once the series is longer than their longest window.
     const std::size_t size = series_.size();
     if (size <= roomFor_) return;
-    const std::size_t wordEnd = (size | 63) + 1;
-    marks_.cover(static_cast<std::int64_t>(wordEnd));
+    if (size > marksCover_) {
+        const std::size_t cover = std::max({(size | 63) + 1, 2 * marksCover_, kFirstMarkRoom});
+        marks_.cover(static_cast<std::int64_t>(cover));
+        marksCover_ = cover;
+    }
     strengths_.makeRoom(series_, oscillator::kTalvoOscillator);
     const std::int64_t lookback = std::int64_t{params.stride} * params.strideCount;
     if (lookback > kLongestScannedLookback) {
         lookback_.makeRoom(static_cast<std::size_t>(std::min<std::int64_t>(lookback, static_cast<std::int64_t>(size))));
     }
     const auto longest = std::max<std::int64_t>({oscillator::kTalvoOscillator.strengthMaxLength, lookback, 0});
-    roomFor_ = static_cast<std::int64_t>(size) > longest ? wordEnd : size;
+    roomFor_ = static_cast<std::int64_t>(size) > longest ? marksCover_ : size;
 }
 
 std::int32_t Talvo::compute(std::int32_t n, bool final) {

@@ -136,6 +136,10 @@ private:
     oscillator::StrengthCandidates strengths_;  // the oscillator's, carried from bar to bar
     WindowExtremes lookback_;                  // the stretched stochastic's, carried from bar to bar
     std::size_t roomFor_ = 0;                  // makeRoom() has made room for a series of up to this size
+    std::size_t marksCover_ = 0;               // the mark sets have room for the positions below this
+    static constexpr std::size_t kFirstMarkRoom = 1024;  // a few years of daily bars, a bit each per set
+    static constexpr std::size_t kPivotRoom = 16;
+    std::size_t pivotRoom_ = 0;                // computations the pivot lists have room for
     const oscillator::StageAhead* ahead_ = nullptr;
 };
 
