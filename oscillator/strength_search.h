@@ -115,13 +115,17 @@ public:
     // The length's value, ln(quotient) / root, taken into `best` unless a
     // bound shows that it cannot raise it: first ln x <= x - 1, then, once
     // best is above 0 (so that x > 1 passes the first), the closer
-    // ln x <= (x - 1) / sqrt(x), which spares most of the logarithms left.
+    // ln x <= (x - 1) / sqrt(x), which spares most of the logarithms left
+    // (for a finite x: an infinite one, whose value is infinite, is taken).
     static void raise(float& best, float root, float quotient) {
         const double x = static_cast<double>(quotient);
         if (root > 0.0f) {
             const double limit = static_cast<double>(best) * static_cast<double>(root);
             if (!((x - 1.0) * kMargin > limit)) return;
-            if (best > 0.0f && !((x - 1.0) * kMargin > limit * std::sqrt(x))) return;
+            if (best > 0.0f && quotient < std::numeric_limits<float>::infinity() &&
+                !((x - 1.0) * kMargin > limit * std::sqrt(x))) {
+                return;
+            }
         }
         const float v = frame::floatLog(quotient) / root;
         if (v > best) best = v;
