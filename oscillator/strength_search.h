@@ -113,10 +113,13 @@ public:
     static constexpr double kMargin = 1.0 + 1.0 / 65536.0;
 
     // The length's value, ln(quotient) / root, taken into `best` unless a
-    // bound shows that it cannot raise it: first ln x <= x - 1, then, once
-    // best is above 0 (so that x > 1 passes the first), the closer
-    // ln x <= (x - 1) / sqrt(x), which spares most of the logarithms left
-    // (for a finite x: an infinite one, whose value is infinite, is taken).
+    // bound shows that it cannot raise it: first ln x <= x - 1; then, once
+    // best is above 0 (so that only an x above 1 passes the first), the
+    // closer ln x <= (x - 1) / sqrt(x), true for every x >= 1 (the two are
+    // equal at 1, and the gap only grows), under the same margin (its square
+    // root and product add a few units of 2^-53). The closer bound spares
+    // most of the logarithms the first leaves. An infinite x, whose value is
+    // infinite, is always taken.
     static void raise(float& best, float root, float quotient) {
         const double x = static_cast<double>(quotient);
         if (root > 0.0f) {
@@ -136,8 +139,8 @@ public:
     // b * kMargin <= best shows the length unable to raise best (the
     // reciprocal and the product add a few units of 2^-53). For a root of 0
     // (length 0) the reciprocal is infinite: the bound is +inf where the
-    // value is (+inf), and -inf or not a number where the value is -inf or
-    // not a number, which never count.
+    // value is +inf (x above 1), and -inf or not a number where the value
+    // is -inf or not a number, which never count.
     static double bound(const LengthRoot& root, float quotient) {
         return (static_cast<double>(quotient) - 1.0) * root.reciprocal;
     }
