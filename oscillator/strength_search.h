@@ -272,10 +272,13 @@ private:
         };
         std::size_t first = 0;
         double firstBound = -std::numeric_limits<double>::infinity();
+        double secondBound = firstBound;  // at least every bound but the first's
         double* const bounds = bounds_.data();
         kept.forEach([&](const Ring::Kept& k, std::size_t i) {
             const double b = MaximumMove::bound(rootOf(w - k.position), quotient(k.price));
             bounds[i] = b;
+            const double lower = b > firstBound ? firstBound : b;
+            if (lower > secondBound) secondBound = lower;
             if (b > firstBound) {
                 firstBound = b;
                 first = i;
@@ -288,6 +291,7 @@ private:
             return static_cast<double>(best);
         };
         double reached = take(first);
+        if (!(secondBound * MaximumMove::kMargin > reached)) return best;  // no other can raise it
         bounds[first] = -std::numeric_limits<double>::infinity();  // taken
         for (std::size_t i = 0; i < count; ++i) {
             if (bounds[i] * MaximumMove::kMargin > reached) reached = take(i);
