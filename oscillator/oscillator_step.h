@@ -24,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -117,6 +118,82 @@ std::int64_t peakOutWindow(std::int64_t n) {
     } else {
         return std::min<std::int64_t>(n - 49, 49);
     }
+}
+
+// The level of the peak-out level: mean plus `deviations` population
+// deviations of a (the current bar's absolute value) and values[0 ... k - 1]
+// (the k before it, oldest first), given their total: a + values[0] + ...
+// + values[k - 1], added in that order (as every sum of the level).
+inline float peakOutLevel(float a, float total, const float* values, std::size_t k, float deviations) {
+    const float count = static_cast<float>(k + 1);
+    const float mu = total / count;
+    float spread = (a - mu) * (a - mu);
+    for (std::size_t i = 0; i < k; ++i) {
+        const float d = values[i] - mu;
+        spread += d * d;
+    }
+    const float sigma = std::sqrt(spread / count);
+    return sigma * deviations + mu;
+}
+
+// Four float32 lanes, and four int32 lanes of their bits (a vector type of
+// GCC and Clang: SIMD where the target has it).
+typedef float FloatLanes __attribute__((vector_size(16)));
+typedef std::int32_t BitLanes __attribute__((vector_size(16)));
+
+// Whether the level peakOutLevel() gives for a and values[0 ... k - 1] is
+// surely below `floor` (k <= kLongestPeakOutWindow), from sums taken four
+// lanes at a time, without the level's chain of float32 sums.
+//
+// Why the answer is sure: for values that are not negative, with S the exact
+// mean and V the exact population variance of the N = k + 1 values, the
+// roundings of the level (u = 2^-24: at most N - 1 in each float32 sum, whose
+// terms are not negative, one in each other operation) keep it below
+// (1 + (N + 2) u) (deviations * sqrt(V + (N u S)^2) + S), the (N u S)^2 for
+// the error of its mean. The lane sums (at most 16 roundings each) give a
+// mean M and a mean square R within 17u of S and of the exact mean square,
+// so that V <= (1 + 17u) (R - M^2) + 53u M^2, and the level stays below
+// (1 + 93u) (deviations * sqrt(R - M^2 + 53u M^2) + M): the margins below
+// (2 10^-5 relative, 10^-5 M^2 in the variance, 10^-30 for the absolute
+// errors of values too small for relative ones) cover it. A bound of 10^15
+// or more (where a float32 sum or square could overflow), a value with its
+// sign bit set or that is no finite number, or negative deviations give
+// false.
+inline bool levelSurelyBelow(float floor, float a, const float* values, std::size_t k, float deviations) {
+    if (!(deviations >= 0.0f)) return false;
+    FloatLanes sums = {a, 0.0f, 0.0f, 0.0f};
+    FloatLanes squares = {a * a, 0.0f, 0.0f, 0.0f};
+    BitLanes signs;
+    std::memcpy(&signs, &sums, sizeof signs);
+    std::size_t i = 0;
+    for (; i + 4 <= k; i += 4) {
+        FloatLanes x;
+        std::memcpy(&x, values + i, sizeof x);
+        BitLanes bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        sums += x;
+        squares += x * x;
+        signs |= bits;
+    }
+    for (; i < k; ++i) {
+        const float x = values[i];
+        std::int32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        sums[0] += x;
+        squares[0] += x * x;
+        signs[0] |= bits;
+    }
+    if ((signs[0] | signs[1] | signs[2] | signs[3]) < 0) return false;
+    const auto total = [](const FloatLanes& lanes) {
+        return static_cast<double>(lanes[0]) + static_cast<double>(lanes[1]) + static_cast<double>(lanes[2]) +
+               static_cast<double>(lanes[3]);
+    };
+    const double count = static_cast<double>(k + 1);
+    const double mean = total(sums) / count;
+    const double variance = total(squares) / count - mean * mean;
+    const double spread = std::sqrt((variance > 0.0 ? variance : 0.0) + mean * mean * 1e-5 + 1e-30);
+    const double bound = (static_cast<double>(deviations) * spread + mean) * (1.0 + 2e-5) + 1e-30;
+    return bound < std::min(static_cast<double>(floor), 1e15);
 }
 
 // Whether every position the step reads for stage n is stored. The fixed
@@ -242,32 +319,34 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     if (n < Stages::peakOutLevel) return out;
 
     // Peak-out level: mean plus peakOutDeviations population deviations of
-    // the absolute values of this bar and the k stored before it.
-    // The stored values are read once, for the mean and the spread.
+    // the absolute values of this bar and the k stored before it, read once
+    // into a row.
     const std::int64_t k = detail::peakOutWindow<Mode>(n);
+    const auto earlier = static_cast<std::size_t>(k);
+    const float deviations = params.peakOutDeviations;
+    const float floor = params.peakOutFloor;
     std::array<float, detail::kLongestPeakOutWindow> absolutes;
-    const float count = static_cast<float>(k + 1);
-    float total = a;
-    {
-        std::size_t i = 0;
+    std::size_t i = 0;
+    if constexpr (Mode == OscillatorMode::Histogram) {
+        // Where the level surely lies below the floor, the floor is the
+        // result, without the level's long chain of sums.
+        window(w - k, [&](const Record& record) { absolutes[i++] = detail::storedAbsolute<Mode>(record); });
+        if (detail::levelSurelyBelow(floor, a, absolutes.data(), earlier, deviations)) {
+            out.histogram.peakOutLevel = floor;
+        } else {
+            float total = a;
+            for (std::size_t j = 0; j < earlier; ++j) total += absolutes[j];
+            const float level = detail::peakOutLevel(a, total, absolutes.data(), earlier, deviations);
+            out.histogram.peakOutLevel = floor > level ? floor : level;
+        }
+    } else {
+        float total = a;
         window(w - k, [&](const Record& record) {
             const float x = detail::storedAbsolute<Mode>(record);
             absolutes[i++] = x;
             total += x;
         });
-    }
-    const float mu = total / count;
-    float spread = (a - mu) * (a - mu);
-    for (std::int64_t i = 0; i < k; ++i) {
-        const float d = absolutes[static_cast<std::size_t>(i)] - mu;
-        spread += d * d;
-    }
-    const float sigma = std::sqrt(spread / count);
-    const float level = sigma * params.peakOutDeviations + mu;
-    const float floor = params.peakOutFloor;
-    if constexpr (Mode == OscillatorMode::Histogram) {
-        out.histogram.peakOutLevel = floor > level ? floor : level;
-    } else {
+        const float level = detail::peakOutLevel(a, total, absolutes.data(), earlier, deviations);
         out.levels.upperLevel = floor > level ? floor : level;
         out.levels.lowerLevel = level > floor ? floor : level;
     }

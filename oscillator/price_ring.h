@@ -25,6 +25,12 @@ public:
     const Kept& back() const { return (*this)[count_ - 1]; }
     void clear() { head_ = count_ = 0; }
     void popBack() { --count_; }
+    // Kept inline wherever it is used (a store and an increment, the room
+    // checked): called once a bar for each ring, it would otherwise cost a
+    // call as much as its own work.
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
     void pushBack(const Kept& k) {
         if (count_ == slots_.size()) grow();
         // Field by field: a Kept built just before the call is read as the

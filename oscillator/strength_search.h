@@ -40,7 +40,7 @@ inline LengthRange lengthRange(const OscillatorParameters& p, std::int64_t w) {
 // roots the square root gives).
 struct LengthRoot {
     float root;
-    double reciprocal;  // for ranking lengths only, never for a result
+    double reciprocal;  // for the bounds only, never for a result
 };
 
 inline LengthRoot computeRoot(std::int64_t length) {
@@ -54,6 +54,11 @@ public:
     LengthRoot operator()(std::int64_t length) const {
         if (length >= 0 && length < kTabled) return table_[static_cast<std::size_t>(length)];
         return computeRoot(length);
+    }
+    // The table itself, where it holds every length up to `longest`
+    // (lengths from 0); nullptr where it does not.
+    const LengthRoot* tableUpTo(std::int64_t longest) const {
+        return longest < kTabled ? table_.data() : nullptr;
     }
 
 private:
@@ -103,17 +108,39 @@ Moves plainMoves(const LengthRange& lengths, float high, float low, Stored&& sto
 // bound and its margin hold: oscillator/README.md, "Strength search").
 class MaximumMove {
 public:
-    // The length's value, ln(quotient) / root, taken into `best` unless the
-    // bound shows that it cannot raise it.
+    // Covers the float32 roundings of a value (less than 2^-22 of it) and
+    // the double roundings of a bound many times over.
+    static constexpr double kMargin = 1.0 + 1.0 / 65536.0;
+
+    // The length's value, ln(quotient) / root, taken into `best` unless a
+    // bound shows that it cannot raise it: first ln x <= x - 1; then, once
+    // best is above 0 (so that only an x above 1 passes the first), the
+    // closer ln x <= (x - 1) / sqrt(x), true for every x >= 1 (the two are
+    // equal at 1, and the gap only grows), under the same margin (its square
+    // root and product add a few units of 2^-53). The closer bound spares
+    // most of the logarithms the first leaves. An infinite x, whose value is
+    // infinite, is always taken.
     static void raise(float& best, float root, float quotient) {
-        constexpr double kMargin = 1.0 + 1.0 / 65536.0;
         const double x = static_cast<double>(quotient);
-        if (root > 0.0f && !((x - 1.0) * kMargin > static_cast<double>(best) * static_cast<double>(root))) return;
+        if (root > 0.0f) {
+            const double limit = static_cast<double>(best) * static_cast<double>(root);
+            if (!((x - 1.0) * kMargin > limit)) return;
+            if (best > 0.0f && quotient < std::numeric_limits<float>::infinity() &&
+                !((x - 1.0) * kMargin > limit * std::sqrt(x))) {
+                return;
+            }
+        }
         const float v = frame::floatLog(quotient) / root;
         if (v > best) best = v;
     }
 
-    // The bound that ranks a length: (quotient - 1) / root.
+    // The bound that ranks a length: (quotient - 1) / root. It bounds the
+    // value as the first test of raise() does: a bound b with
+    // b * kMargin <= best shows the length unable to raise best (the
+    // reciprocal and the product add a few units of 2^-53). For a root of 0
+    // (length 0) the reciprocal is infinite: the bound is +inf where the
+    // value is +inf (x above 1), and -inf or not a number where the value
+    // is -inf or not a number, which never count.
     static double bound(const LengthRoot& root, float quotient) {
         return (static_cast<double>(quotient) - 1.0) * root.reciprocal;
     }
@@ -210,8 +237,8 @@ public:
         }
         advance(series, farthest, nearest);
         if (lastOdd_ >= farthest) return largestMoves(lengths, high, low, stored);
-        return {largest(lows_, w, roots_, [high](float kept) { return high / kept; }),
-                largest(highs_, w, roots_, [low](float kept) { return kept / low; })};
+        return {largest(lows_, w, lengths.last, [high](float kept) { return high / kept; }),
+                largest(highs_, w, lengths.last, [low](float kept) { return kept / low; })};
     }
 
     // Makes room for the candidates of any window of the series as it
@@ -223,45 +250,51 @@ public:
         const auto count = static_cast<std::size_t>(lengths.last - lengths.first + 1);
         lows_.reserve(count);
         highs_.reserve(count);
-        if (scored_.size() < count) scored_.resize(count);
+        if (bounds_.size() < count) bounds_.resize(count);
     }
 
 private:
     using Ring = PriceRing;
 
-    // A kept candidate's quotient and the root of its length, formed once
-    // per bar for both passes below.
-    struct Scored {
-        float quotient;
-        float root;
-    };
-
     // The largest value among the kept candidates, as MaximumMove finds it
     // (the same maximum whatever the order): the candidate with the largest
     // bound first, then each other one where its bound lets it raise the
-    // maximum.
+    // maximum. The bounds are formed once, in one pass; the few candidates
+    // they do not settle are formed again where they are taken.
     template <class Quotient>
-    float largest(const Ring& kept, std::int64_t w, const LengthRoots& roots, Quotient&& quotient) {
+    float largest(const Ring& kept, std::int64_t w, std::int64_t longest, Quotient&& quotient) {
         const std::size_t count = kept.size();
         if (count == 0) return 0.0f;
-        if (scored_.size() < count) scored_.resize(std::max(count, 2 * scored_.size()));
+        if (bounds_.size() < count) bounds_.resize(std::max(count, 2 * bounds_.size()));
+        const LengthRoot* const table = roots_.tableUpTo(longest);
+        const auto rootOf = [&](std::int64_t length) {
+            return table != nullptr ? table[static_cast<std::size_t>(length)] : roots_(length);
+        };
         std::size_t first = 0;
         double firstBound = -std::numeric_limits<double>::infinity();
-        Scored* scored = scored_.data();
+        double secondBound = firstBound;  // at least every bound but the first's
+        double* const bounds = bounds_.data();
         kept.forEach([&](const Ring::Kept& k, std::size_t i) {
-            const LengthRoot root = roots(w - k.position);
-            const float q = quotient(k.price);
-            scored[i] = {q, root.root};
-            const double b = MaximumMove::bound(root, q);
+            const double b = MaximumMove::bound(rootOf(w - k.position), quotient(k.price));
+            bounds[i] = b;
+            const double lower = b > firstBound ? firstBound : b;
+            if (lower > secondBound) secondBound = lower;
             if (b > firstBound) {
                 firstBound = b;
                 first = i;
             }
         });
         float best = 0.0f;
-        MaximumMove::raise(best, scored[first].root, scored[first].quotient);
+        const auto take = [&](std::size_t i) {
+            const Ring::Kept& k = kept[i];
+            MaximumMove::raise(best, rootOf(w - k.position).root, quotient(k.price));
+            return static_cast<double>(best);
+        };
+        double reached = take(first);
+        if (!(secondBound * MaximumMove::kMargin > reached)) return best;  // no other can raise it
+        bounds[first] = -std::numeric_limits<double>::infinity();  // taken
         for (std::size_t i = 0; i < count; ++i) {
-            if (i != first) MaximumMove::raise(best, scored[i].root, scored[i].quotient);
+            if (bounds[i] * MaximumMove::kMargin > reached) reached = take(i);
         }
         return best;
     }
@@ -299,7 +332,7 @@ private:
     std::int64_t next_ = 0;      // the next position to take in
     std::int64_t farthest_ = 0;  // the far end of the last window
     std::int64_t lastOdd_ = -1;  // the latest position taken in with a price that is no positive finite number
-    std::vector<Scored> scored_;  // scratch of largest()
+    std::vector<double> bounds_;  // scratch of largest()
     LengthRoots roots_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -471,6 +472,71 @@ TEST(OscillatorStep, FloorBoundsTheLevels) {
             EXPECT_EQ(r->levels.lowerLevel, c.lower);
         }
     }
+}
+
+// The histogram's peak-out level is the floor, without the level computed,
+// where a bound shows the level below the floor. Over random windows of every
+// kind (spread and calm values, equal ones, ones a few float32 steps apart,
+// zeros under a spike, values too small for relative roundings, values whose
+// squares overflow, and some no finite number or negative) and deviations
+// from 0 to 10^6, the bound never shows the level below a floor at or below
+// it, whether a float32 step or a little further down, nor below one a
+// float32 step above it, and it does show it below a floor well above.
+TEST(OscillatorStep, PeakOutFloorIsTakenOnlyWhereTheLevelLiesBelowIt) {
+    enum class Shape { Spread, Calm, Equal, Steps, Spike, Tiny, Huge, Odd };
+    const Shape shapes[] = {Shape::Spread, Shape::Calm, Shape::Equal, Shape::Steps,
+                            Shape::Spike,  Shape::Tiny, Shape::Huge,  Shape::Odd};
+    const float deviations[] = {0.0f, 1.5f, 2.0f, 0.3f, 1e6f};
+    const std::size_t lengths[] = {20, 21, 37, 49, 54};
+    std::mt19937 rng(515);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    int shownBelow = 0, wellAbove = 0;
+    for (int t = 0; t < 200000; ++t) {
+        const Shape shape = shapes[static_cast<std::size_t>(t) % std::size(shapes)];
+        const std::size_t k = lengths[static_cast<std::size_t>(t / 8) % std::size(lengths)];
+        const float d = deviations[static_cast<std::size_t>(t / 40) % std::size(deviations)];
+        const float scale = std::pow(10.0f, unit(rng) * 6.0f - 3.0f);
+        const float c = 1.0f + unit(rng) * 100.0f;
+        std::vector<float> v(k + 1);  // v[0] is the current bar's value
+        for (std::size_t i = 0; i <= k; ++i) {
+            switch (shape) {
+                case Shape::Spread: v[i] = std::fabs(normal(rng)) * scale; break;
+                case Shape::Calm: v[i] = scale * (1.0f + 0.01f * unit(rng)); break;
+                case Shape::Equal: v[i] = c; break;
+                case Shape::Steps: v[i] = c + static_cast<float>(rng() % 4) * std::nextafter(c, 1e9f) - c; break;
+                case Shape::Spike: v[i] = i == k / 2 ? scale : 0.0f; break;
+                case Shape::Tiny: v[i] = unit(rng) * 1e-39f; break;
+                case Shape::Huge: v[i] = std::pow(10.0f, 14.0f + unit(rng) * 6.0f); break;
+                case Shape::Odd: v[i] = std::fabs(normal(rng)) * scale; break;
+            }
+        }
+        if (shape == Shape::Odd) {
+            const float odd[] = {-1.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(), -1e-30f};
+            v[rng() % (k + 1)] = odd[rng() % std::size(odd)];
+        }
+        float total = v[0];
+        for (std::size_t i = 1; i <= k; ++i) total += v[i];
+        const float level = oscillator::detail::peakOutLevel(v[0], total, v.data() + 1, k, d);
+        const auto shows = [&](float floor) {
+            return oscillator::detail::levelSurelyBelow(floor, v[0], v.data() + 1, k, d);
+        };
+        const float atOrBelow[] = {level, std::nextafter(level, -1e30f), level * (1.0f - 1e-6f),
+                                   level * (1.0f - 1e-4f), level * 0.5f};
+        for (const float floor : atOrBelow) {
+            ASSERT_FALSE(shows(floor)) << "window " << t << ", level " << level << ", floor " << floor;
+        }
+        shownBelow += shows(std::nextafter(level, 1e30f)) ? 1 : 0;
+        // Well above: 1% for ordinary values and deviations (the bound's
+        // margins are a fraction of that).
+        if (shape != Shape::Tiny && shape != Shape::Huge && shape != Shape::Odd && d <= 2.0f) {
+            ++wellAbove;
+            EXPECT_TRUE(shows(level * 1.01f)) << "window " << t << ", level " << level;
+        }
+    }
+    EXPECT_GT(wellAbove, 50000);
+    EXPECT_EQ(shownBelow, 0);  // a float32 step above the level is too close for the bound
 }
 
 TEST(OscillatorStep, AbsoluteOfAZeroOscillatorIsNegativeZero) {

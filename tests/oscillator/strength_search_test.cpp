@@ -148,6 +148,21 @@ TEST(StrengthSearch, MatchesEveryLengthTriedOnLongTrendsAndEmptyRanges) {
         expectSameMoves(prices, {i % 3 == 0 ? 0 : 1, 300}, "long window");
         if (HasFatalFailure()) return;
     }
+    // A quotient that overflows to infinity (a price near the smallest
+    // positive number, another near the largest) among candidates after the
+    // first 32, where the maximum is already above 0.
+    for (int i = 0; i < 200; ++i) {
+        auto trend = window(Shape::Trend, 301, rng);
+        const std::size_t far = static_cast<std::size_t>(rng() % 200);
+        const float tiny[] = {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(), 1e-38f};
+        const float huge[] = {std::numeric_limits<float>::max(), 3e38f, 1e38f};
+        trend[far].low = tiny[i % 3];
+        trend[far].high = huge[(i / 3) % 3];
+        trend.back().high = huge[(i / 3) % 3];
+        trend.back().low = tiny[i % 3];
+        expectSameMoves(trend, {1, 300}, "overflowing quotient");
+        if (HasFatalFailure()) return;
+    }
     const auto prices = window(Shape::CalmWalk, 40, rng);
     expectSameMoves(prices, {20, 19}, "empty range");
     expectSameMoves(prices, {0, 0}, "length 0 only");
