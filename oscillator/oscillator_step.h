@@ -6,7 +6,8 @@
 // times a scale) and then, depending on the mode:
 //
 // - Histogram (zorvi, talvo): the histogram, the oscillator minus its 9-bar
-//   mean, its absolute value, and the peak-out level over up to 55 bars;
+//   mean, its absolute value, and the peak-out level over up to 55 bars
+//   (a library that reads no level leaves it out: formsPeakOutLevel);
 // - Levels (merta): the absolute oscillator itself and an upper and a lower
 //   level over up to 50 bars.
 //
@@ -316,7 +317,7 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
         out.histogram.histogram = h;
         out.histogram.histogramAbs = a;
     }
-    if (n < Stages::peakOutLevel) return out;
+    if (n < Stages::peakOutLevel || !params.formsPeakOutLevel) return out;
 
     // Peak-out level: mean plus peakOutDeviations population deviations of
     // the absolute values of this bar and the k stored before it, read once
