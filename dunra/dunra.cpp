@@ -29,6 +29,7 @@ CloseAverages closeAverages(const frame::BarSeries<DunraBar>& series, std::int64
 void Dunra::restart(const DunraBar& fresh) {
     series.truncate(1);
     series[0] = fresh;
+    ranges.clear();
 }
 
 std::int32_t Dunra::calc(std::int32_t n) {
@@ -39,9 +40,9 @@ std::int32_t Dunra::calc(std::int32_t n) {
     const DunraBar& previous = step->previous;
 
     const float range = range::capRange(step->range, previous.rangeMean, rangeCapFactor);
-    range::keepRange(*step, range);
+    range::keepRange(*step, ranges, range);
     // The statistics take the capped range.
-    const float mean = range::windowMean(series, *step, rangeLength, range);
+    const float mean = range::windowMean(series, ranges, *step, rangeLength, range);
 
     // The side compares two close averages that end with the computed
     // record, also in a shifted computation.
@@ -60,7 +61,7 @@ std::int32_t Dunra::calc(std::int32_t n) {
     r.extreme = extreme;
     r.isLong = isLong;
 
-    range::windowDeviation(series, *step, rangeLength, range, mean);
+    range::windowDeviation(series, ranges, *step, rangeLength, range, mean);
     return range::finish(prices, *step);
 }
 

@@ -40,7 +40,7 @@ class Dunra {
 public:
     Dunra(std::int32_t id, std::int32_t rangeLength, std::int32_t averageLength1,
           std::int32_t averageLength2, bool flag)
-        : id(id), rangeLength(rangeLength), averageLength1(averageLength1),
+        : id(id), ranges(rangeLength), rangeLength(rangeLength), averageLength1(averageLength1),
           averageLength2(averageLength2), flag(flag) {}
 
     // Stores a bar: a new bar number appends, the same one overwrites the
@@ -84,6 +84,7 @@ private:
 
     range::PriorPrices prices;  // lastCalcBar and the prior and captured low and high
     frame::BarSeries<DunraBar> series;
+    range::RecentRanges ranges;  // the latest records' ranges, read by the windows
     const std::int32_t rangeLength;
     const std::int32_t averageLength1;
     const std::int32_t averageLength2;

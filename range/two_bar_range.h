@@ -31,8 +31,14 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "frame/bar_series.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define RANGE_SSE2 1
+#endif
 
 namespace range {
 
@@ -51,6 +57,103 @@ struct PriorPrices {
 // window empty, its mean a division by 0: it counts as 1, the current range
 // alone. Every use of rangeLength goes through here.
 inline std::int64_t windowLength(std::int32_t rangeLength) { return rangeLength < 1 ? 1 : rangeLength; }
+
+// The ranges the records at the latest computed positions keep, in position
+// order, beside the records themselves, so that a window of them is one run
+// of memory rather than a field of every record. Each range sits twice, at
+// slot s and slot s + capacity, so any run of up to `capacity` positions
+// lies in one piece.
+//
+// It holds positions end - held ... end - 1, and for each of them the same
+// value as the record's own range: every range a record receives is passed
+// to keep() as well, and a record at a position it holds is never made
+// afresh while it holds it (a library that drops records clears it). A
+// window it does not hold in full is read from the records.
+class RecentRanges {
+public:
+    // Enough for the stored ranges of any window of `rangeLength` (one more
+    // than the window, for a shifted one). A window too long to be worth
+    // keeping here is always read from the records.
+    static constexpr std::int64_t kMostKept = 1024;
+    explicit RecentRanges(std::int32_t rangeLength)
+        : capacity_(capacityFor(rangeLength)), slots_(static_cast<std::size_t>(2 * capacity_)) {}
+
+    // The record at `position` now keeps `range`.
+    void keep(std::int64_t position, float range) {
+        if (capacity_ == 0) return;
+        if (position == end_) {
+            endSlot_ = endSlot_ + 1 == capacity_ ? 0 : endSlot_ + 1;
+            ++end_;
+            if (held_ < capacity_) ++held_;
+        } else if (position > end_ || position < end_ - held_) {
+            end_ = position + 1;
+            held_ = 1;
+            endSlot_ = 0;
+        }
+        const std::int64_t s = slot(position);
+        slots_[static_cast<std::size_t>(s)] = range;
+        slots_[static_cast<std::size_t>(s + capacity_)] = range;
+    }
+
+    // The ranges of positions first ... first + count - 1, in order, or
+    // nullptr when it does not hold all of them.
+    const float* run(std::int64_t first, std::int64_t count) const {
+        if (first < end_ - held_ || first + count > end_) return nullptr;
+        return slots_.data() + slot(first);
+    }
+
+    // Holds nothing: the records it mirrored are gone.
+    void clear() { end_ = held_ = endSlot_ = 0; }
+
+private:
+    static std::int64_t capacityFor(std::int32_t rangeLength) {
+        const std::int64_t wanted = windowLength(rangeLength) + 1;
+        return wanted <= kMostKept ? wanted : 0;
+    }
+    // The slot of a held position (or of the one being written).
+    std::int64_t slot(std::int64_t position) const {
+        const std::int64_t s = endSlot_ - (end_ - position);
+        return s < 0 ? s + capacity_ : s;
+    }
+
+    std::int64_t capacity_;
+    std::vector<float> slots_;
+    std::int64_t end_ = 0;      // one past the last position held
+    std::int64_t held_ = 0;     // positions held, ending with end_ - 1
+    std::int64_t endSlot_ = 0;  // the slot of position end_ (mod capacity)
+};
+
+// `total` plus the values, added one by one in order.
+inline float addInOrder(float total, const float* values, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) total += values[i];
+    return total;
+}
+
+// `total` plus the square of each value's distance from `about`, added one
+// by one in order. Four differences and squares are formed at a time, the
+// same single-precision operations as one at a time; only the additions
+// make a chain, and they stay one by one.
+inline float addSquaresInOrder(float total, const float* values, std::int64_t count, float about) {
+    std::int64_t i = 0;
+#ifdef RANGE_SSE2
+    const __m128 m = _mm_set1_ps(about);
+    __m128 sum = _mm_set_ss(total);
+    for (; i + 4 <= count; i += 4) {
+        __m128 d = _mm_sub_ps(_mm_loadu_ps(values + i), m);
+        d = _mm_mul_ps(d, d);
+        sum = _mm_add_ss(sum, d);
+        sum = _mm_add_ss(sum, _mm_shuffle_ps(d, d, 1));
+        sum = _mm_add_ss(sum, _mm_movehl_ps(d, d));
+        sum = _mm_add_ss(sum, _mm_shuffle_ps(d, d, 3));
+    }
+    total = _mm_cvtss_f32(sum);
+#endif
+    for (; i < count; ++i) {
+        const float d = values[i] - about;
+        total += d * d;
+    }
+    return total;
+}
 
 // Warm-up, counted in the records stored before the computed one (its
 // position p): the window statistics run once at least five and at least
@@ -162,8 +265,9 @@ template <class Record>
 // caps it. Stored before the statistics run (which never read the computed
 // record's own stored range).
 template <class Record>
-void keepRange(const Step<Record>& step, float storedRange) {
+void keepRange(const Step<Record>& step, RecentRanges& recent, float storedRange) {
     step.current.range = storedRange;
+    recent.keep(step.bar - 1, storedRange);
 }
 
 // Mean and population deviation of `currentRange` together with the stored
@@ -176,17 +280,23 @@ void keepRange(const Step<Record>& step, float storedRange) {
 // a library with work of its own that depends on neither: done between the
 // two, that work runs while the additions of the mean are still under way.
 template <class Record>
-[[gnu::always_inline]] inline float windowMean(const frame::BarSeries<Record>& series, const Step<Record>& step,
-                                               std::int32_t rangeLength, float currentRange) {
+[[gnu::always_inline]] inline float windowMean(const frame::BarSeries<Record>& series, const RecentRanges& recent,
+                                               const Step<Record>& step, std::int32_t rangeLength,
+                                               float currentRange) {
     Record& r = step.current;
     if (!step.statistics) {
         r.rangeMean = 0.0f;
         return 0.0f;
     }
     const std::int64_t length = windowLength(rangeLength);
+    const std::int64_t first = step.windowLast - length + 1;
     float sum = currentRange;
-    series.forEach(static_cast<std::size_t>(step.windowLast - length + 1), static_cast<std::size_t>(step.windowLast),
-                   [&](const Record& w) { sum += w.range; });
+    if (const float* kept = recent.run(first, length - 1)) {
+        sum = addInOrder(sum, kept, length - 1);
+    } else {
+        series.forEach(static_cast<std::size_t>(first), static_cast<std::size_t>(step.windowLast),
+                       [&](const Record& w) { sum += w.range; });
+    }
     const float mean = sum / static_cast<float>(length);
     r.rangeMean = mean;
     return mean;
@@ -194,28 +304,36 @@ template <class Record>
 
 // The deviation's pass, about the mean windowMean() gave.
 template <class Record>
-[[gnu::always_inline]] inline void windowDeviation(const frame::BarSeries<Record>& series, const Step<Record>& step,
-                                                   std::int32_t rangeLength, float currentRange, float mean) {
+[[gnu::always_inline]] inline void windowDeviation(const frame::BarSeries<Record>& series, const RecentRanges& recent,
+                                                   const Step<Record>& step, std::int32_t rangeLength,
+                                                   float currentRange, float mean) {
     Record& r = step.current;
     if (!step.statistics) {
         r.rangeDeviation = 0.0f;
         return;
     }
     const std::int64_t length = windowLength(rangeLength);
+    const std::int64_t first = step.windowLast - length + 1;
     const float d0 = currentRange - mean;
     float squares = d0 * d0;
-    series.forEach(static_cast<std::size_t>(step.windowLast - length + 1), static_cast<std::size_t>(step.windowLast),
-                   [&](const Record& w) {
-                       const float d = w.range - mean;
-                       squares += d * d;
-                   });
+    if (const float* kept = recent.run(first, length - 1)) {
+        squares = addSquaresInOrder(squares, kept, length - 1, mean);
+    } else {
+        series.forEach(static_cast<std::size_t>(first), static_cast<std::size_t>(step.windowLast),
+                       [&](const Record& w) {
+                           const float d = w.range - mean;
+                           squares += d * d;
+                       });
+    }
     r.rangeDeviation = std::sqrt(squares / static_cast<float>(length));
 }
 
 template <class Record>
-[[gnu::always_inline]] inline void windowStats(const frame::BarSeries<Record>& series, const Step<Record>& step,
-                                               std::int32_t rangeLength, float currentRange) {
-    windowDeviation(series, step, rangeLength, currentRange, windowMean(series, step, rangeLength, currentRange));
+[[gnu::always_inline]] inline void windowStats(const frame::BarSeries<Record>& series, const RecentRanges& recent,
+                                               const Step<Record>& step, std::int32_t rangeLength,
+                                               float currentRange) {
+    windowDeviation(series, recent, step, rangeLength, currentRange,
+                    windowMean(series, recent, step, rangeLength, currentRange));
 }
 
 // The computed bar becomes the latest computed one. The result of CALC: 1
