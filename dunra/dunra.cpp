@@ -42,7 +42,7 @@ std::int32_t Dunra::calc(std::int32_t n) {
     const float range = range::capRange(step->range, previous.rangeMean, rangeCapFactor);
     range::keepRange(*step, ranges, range);
     // The statistics take the capped range.
-    const float mean = range::windowMean(series, ranges, *step, rangeLength, range);
+    const range::WindowMean mean = range::windowMean(series, ranges, *step, rangeLength, range);
 
     // The side compares two close averages that end with the computed
     // record, also in a shifted computation.
@@ -61,8 +61,8 @@ std::int32_t Dunra::calc(std::int32_t n) {
     r.extreme = extreme;
     r.isLong = isLong;
 
-    range::windowDeviation(series, ranges, *step, rangeLength, range, mean);
-    return range::finish(prices, *step);
+    range::windowDeviation(series, *step, rangeLength, range, mean);
+    return range::finish(prices, *step, rangeLength);
 }
 
 }  // namespace dunra

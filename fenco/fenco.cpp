@@ -9,7 +9,7 @@ std::int32_t Fenco::calc(std::int32_t n) {
     // so later windows read the capped value.
     range::keepRange(*step, ranges, range::capRange(step->range, step->previous.rangeMean, rangeCapFactor));
     range::windowStats(series, ranges, *step, rangeLength, step->range);
-    return range::finish(prices, *step);
+    return range::finish(prices, *step, rangeLength);
 }
 
 }  // namespace fenco

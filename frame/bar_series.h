@@ -152,6 +152,15 @@ public:
         return tail_;
     }
 
+    // The record k positions before `record`, the one at `position`:
+    // within one chunk it is found from the record's own address, without
+    // the chunk table. Unchecked: position - k must hold a record.
+    Record& earlier(Record& record, std::int64_t position, std::size_t k) const {
+        FRAME_COUNT_RECORD_READ();
+        const auto p = static_cast<std::size_t>(position);
+        return (p & (kChunk - 1)) >= k ? *(&record - k) : slot(p - k);
+    }
+
     // Unchecked access for loops whose bounds were checked once.
     Record& operator[](std::size_t position) const {
         FRAME_COUNT_RECORD_READ();

@@ -31,14 +31,9 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "frame/bar_series.h"
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define RANGE_SSE2 1
-#endif
+#include "frame/recent_values.h"
 
 namespace range {
 
@@ -58,102 +53,15 @@ struct PriorPrices {
 // alone. Every use of rangeLength goes through here.
 inline std::int64_t windowLength(std::int32_t rangeLength) { return rangeLength < 1 ? 1 : rangeLength; }
 
-// The ranges the records at the latest computed positions keep, in position
-// order, beside the records themselves, so that a window of them is one run
-// of memory rather than a field of every record. Each range sits twice, at
-// slot s and slot s + capacity, so any run of up to `capacity` positions
-// lies in one piece.
-//
-// It holds positions end - held ... end - 1, and for each of them the same
-// value as the record's own range: every range a record receives is passed
-// to keep() as well, and a record at a position it holds is never made
-// afresh while it holds it (a library that drops records clears it). A
-// window it does not hold in full is read from the records.
-class RecentRanges {
+// The ranges of the latest computed records, in one run of memory beside
+// the records (frame/recent_values.h): enough for any window of
+// `rangeLength`, one more for a shifted one. Every range a record receives
+// is kept here too (keepRange()); a window it does not hold is read from the
+// records.
+class RecentRanges : public frame::RecentValues {
 public:
-    // Enough for the stored ranges of any window of `rangeLength` (one more
-    // than the window, for a shifted one). A window too long to be worth
-    // keeping here is always read from the records.
-    static constexpr std::int64_t kMostKept = 1024;
-    explicit RecentRanges(std::int32_t rangeLength)
-        : capacity_(capacityFor(rangeLength)), slots_(static_cast<std::size_t>(2 * capacity_)) {}
-
-    // The record at `position` now keeps `range`.
-    void keep(std::int64_t position, float range) {
-        if (capacity_ == 0) return;
-        if (position == end_) {
-            endSlot_ = endSlot_ + 1 == capacity_ ? 0 : endSlot_ + 1;
-            ++end_;
-            if (held_ < capacity_) ++held_;
-        } else if (position > end_ || position < end_ - held_) {
-            end_ = position + 1;
-            held_ = 1;
-            endSlot_ = 0;
-        }
-        const std::int64_t s = slot(position);
-        slots_[static_cast<std::size_t>(s)] = range;
-        slots_[static_cast<std::size_t>(s + capacity_)] = range;
-    }
-
-    // The ranges of positions first ... first + count - 1, in order, or
-    // nullptr when it does not hold all of them.
-    const float* run(std::int64_t first, std::int64_t count) const {
-        if (first < end_ - held_ || first + count > end_) return nullptr;
-        return slots_.data() + slot(first);
-    }
-
-    // Holds nothing: the records it mirrored are gone.
-    void clear() { end_ = held_ = endSlot_ = 0; }
-
-private:
-    static std::int64_t capacityFor(std::int32_t rangeLength) {
-        const std::int64_t wanted = windowLength(rangeLength) + 1;
-        return wanted <= kMostKept ? wanted : 0;
-    }
-    // The slot of a held position (or of the one being written).
-    std::int64_t slot(std::int64_t position) const {
-        const std::int64_t s = endSlot_ - (end_ - position);
-        return s < 0 ? s + capacity_ : s;
-    }
-
-    std::int64_t capacity_;
-    std::vector<float> slots_;
-    std::int64_t end_ = 0;      // one past the last position held
-    std::int64_t held_ = 0;     // positions held, ending with end_ - 1
-    std::int64_t endSlot_ = 0;  // the slot of position end_ (mod capacity)
+    explicit RecentRanges(std::int32_t rangeLength) : RecentValues(windowLength(rangeLength) + 1) {}
 };
-
-// `total` plus the values, added one by one in order.
-inline float addInOrder(float total, const float* values, std::int64_t count) {
-    for (std::int64_t i = 0; i < count; ++i) total += values[i];
-    return total;
-}
-
-// `total` plus the square of each value's distance from `about`, added one
-// by one in order. Four differences and squares are formed at a time, the
-// same single-precision operations as one at a time; only the additions
-// make a chain, and they stay one by one.
-inline float addSquaresInOrder(float total, const float* values, std::int64_t count, float about) {
-    std::int64_t i = 0;
-#ifdef RANGE_SSE2
-    const __m128 m = _mm_set1_ps(about);
-    __m128 sum = _mm_set_ss(total);
-    for (; i + 4 <= count; i += 4) {
-        __m128 d = _mm_sub_ps(_mm_loadu_ps(values + i), m);
-        d = _mm_mul_ps(d, d);
-        sum = _mm_add_ss(sum, d);
-        sum = _mm_add_ss(sum, _mm_shuffle_ps(d, d, 1));
-        sum = _mm_add_ss(sum, _mm_movehl_ps(d, d));
-        sum = _mm_add_ss(sum, _mm_shuffle_ps(d, d, 3));
-    }
-    total = _mm_cvtss_f32(sum);
-#endif
-    for (; i < count; ++i) {
-        const float d = values[i] - about;
-        total += d * d;
-    }
-    return total;
-}
 
 // Warm-up, counted in the records stored before the computed one (its
 // position p): the window statistics run once at least five and at least
@@ -193,7 +101,6 @@ struct Step {
     std::int64_t windowLast;  // the record the window of ranges ends with
     float range;              // the two-bar range, not yet capped
     bool statistics;          // the window statistics run at this bar
-    bool ready;               // the bar's results are ready
 };
 
 // The start every computation shares, for the record at `position`:
@@ -219,11 +126,6 @@ template <class Record>
 
     const std::int64_t bar = position + 1;
     const bool aligned = current->bar == bar;
-    const std::int64_t shift = aligned ? 0 : 1;
-    const std::int64_t previous = position - 1 - shift;
-    const std::int64_t twoBack = position - 2 - shift;
-    const std::int64_t windowLast = position - shift;
-    const bool statistics = statisticsRun(position, rangeLength);
     // Every record read lies before the current one, which is stored, so
     // only the start of the series can be missing; the capture source,
     // position - 1, is stored whenever the current record is. Aligned, the
@@ -233,9 +135,10 @@ template <class Record>
     // further back, the previous record is missing at position 1 and the one
     // two back at position 2, and the window is stored (position - length >= 0).
     if (!aligned && position <= 2) return std::nullopt;
+    const std::size_t shift = aligned ? 0 : 1;
 
+    const Record& before = series.earlier(*current, position, 1);
     if (bar > prior.lastCalcBar) {
-        const Record& before = series[static_cast<std::size_t>(position - 1)];
         prior.capturedLow = before.low;
         prior.capturedHigh = before.high;
     }
@@ -248,7 +151,7 @@ template <class Record>
     if (position == 1) {
         range = current->high - current->low;
     } else {
-        const float c = series[static_cast<std::size_t>(twoBack)].close;
+        const float c = series.earlier(*current, position, 2 + shift).close;
         float lo = prior.priorLow;
         if (current->low < lo) lo = current->low;
         if (c < lo) lo = c;
@@ -257,8 +160,9 @@ template <class Record>
         if (c > hi) hi = c;
         range = hi - lo;
     }
-    return Step<Record>{*current, series[static_cast<std::size_t>(previous)], bar, windowLast,
-                        range, statistics, ready(position, rangeLength)};
+    const Record& previous = aligned ? before : series.earlier(*current, position, 2);
+    return Step<Record>{*current, previous, bar, position - static_cast<std::int64_t>(shift), range,
+                        statisticsRun(position, rangeLength)};
 }
 
 // The range the computed record keeps, the capped one where the library
@@ -273,54 +177,62 @@ void keepRange(const Step<Record>& step, RecentRanges& recent, float storedRange
 // Mean and population deviation of `currentRange` together with the stored
 // ranges of the rangeLength - 1 records before the window's last record: one
 // float accumulator starting at the current value, the stored values added
-// oldest first. Both are 0 while the statistics do not run. The computed
-// record receives each as it is known.
+// oldest first, read from the recent ranges where they hold the window and
+// from the records otherwise. Both are 0 while the statistics do not run.
+// The computed record receives each as it is known.
 //
 // windowMean() and windowDeviation() are the two passes over the window, for
 // a library with work of its own that depends on neither: done between the
 // two, that work runs while the additions of the mean are still under way.
+// The mean's pass hands the deviation's where it found the stored ranges.
+struct WindowMean {
+    float mean;
+    const float* kept;  // the stored ranges in the recent ranges; nullptr: in the records
+};
+
 template <class Record>
-[[gnu::always_inline]] inline float windowMean(const frame::BarSeries<Record>& series, const RecentRanges& recent,
-                                               const Step<Record>& step, std::int32_t rangeLength,
-                                               float currentRange) {
+[[gnu::always_inline]] inline WindowMean windowMean(const frame::BarSeries<Record>& series, const RecentRanges& recent,
+                                                    const Step<Record>& step, std::int32_t rangeLength,
+                                                    float currentRange) {
     Record& r = step.current;
     if (!step.statistics) {
         r.rangeMean = 0.0f;
-        return 0.0f;
+        return {0.0f, nullptr};
     }
     const std::int64_t length = windowLength(rangeLength);
     const std::int64_t first = step.windowLast - length + 1;
+    const float* kept = recent.run(first, length - 1);
     float sum = currentRange;
-    if (const float* kept = recent.run(first, length - 1)) {
-        sum = addInOrder(sum, kept, length - 1);
+    if (kept != nullptr) {
+        sum = frame::addInOrder(sum, kept, length - 1);
     } else {
         series.forEach(static_cast<std::size_t>(first), static_cast<std::size_t>(step.windowLast),
                        [&](const Record& w) { sum += w.range; });
     }
     const float mean = sum / static_cast<float>(length);
     r.rangeMean = mean;
-    return mean;
+    return {mean, kept};
 }
 
 // The deviation's pass, about the mean windowMean() gave.
 template <class Record>
-[[gnu::always_inline]] inline void windowDeviation(const frame::BarSeries<Record>& series, const RecentRanges& recent,
-                                                   const Step<Record>& step, std::int32_t rangeLength,
-                                                   float currentRange, float mean) {
+[[gnu::always_inline]] inline void windowDeviation(const frame::BarSeries<Record>& series, const Step<Record>& step,
+                                                   std::int32_t rangeLength, float currentRange,
+                                                   const WindowMean& window) {
     Record& r = step.current;
     if (!step.statistics) {
         r.rangeDeviation = 0.0f;
         return;
     }
+    const float mean = window.mean;
     const std::int64_t length = windowLength(rangeLength);
-    const std::int64_t first = step.windowLast - length + 1;
     const float d0 = currentRange - mean;
     float squares = d0 * d0;
-    if (const float* kept = recent.run(first, length - 1)) {
-        squares = addSquaresInOrder(squares, kept, length - 1, mean);
+    if (window.kept != nullptr) {
+        squares = frame::addSquaresInOrder(squares, window.kept, length - 1, mean);
     } else {
-        series.forEach(static_cast<std::size_t>(first), static_cast<std::size_t>(step.windowLast),
-                       [&](const Record& w) {
+        series.forEach(static_cast<std::size_t>(step.windowLast - length + 1),
+                       static_cast<std::size_t>(step.windowLast), [&](const Record& w) {
                            const float d = w.range - mean;
                            squares += d * d;
                        });
@@ -332,16 +244,16 @@ template <class Record>
 [[gnu::always_inline]] inline void windowStats(const frame::BarSeries<Record>& series, const RecentRanges& recent,
                                                const Step<Record>& step, std::int32_t rangeLength,
                                                float currentRange) {
-    windowDeviation(series, recent, step, rangeLength, currentRange,
+    windowDeviation(series, step, rangeLength, currentRange,
                     windowMean(series, recent, step, rangeLength, currentRange));
 }
 
 // The computed bar becomes the latest computed one. The result of CALC: 1
 // when the bar is ready, -1 otherwise.
 template <class Record>
-std::int32_t finish(PriorPrices& prior, const Step<Record>& step) {
+std::int32_t finish(PriorPrices& prior, const Step<Record>& step, std::int32_t rangeLength) {
     prior.lastCalcBar = static_cast<std::int32_t>(step.bar);
-    return step.ready ? 1 : -1;
+    return ready(step.bar - 1, rangeLength) ? 1 : -1;
 }
 
 }  // namespace range

@@ -285,8 +285,8 @@ TEST(RecentRanges, SumsOverARunAreThePlainSums) {
             const float d = v - about;
             squares += d * d;
         }
-        const float fastSum = range::addInOrder(start, values.data(), count);
-        const float fastSquares = range::addSquaresInOrder(start, values.data(), count, about);
+        const float fastSum = frame::addInOrder(start, values.data(), count);
+        const float fastSquares = frame::addSquaresInOrder(start, values.data(), count, about);
         EXPECT_EQ(std::memcmp(&fastSum, &sum, sizeof sum), 0) << count << " values";
         EXPECT_EQ(std::memcmp(&fastSquares, &squares, sizeof squares), 0) << count << " values";
     }
