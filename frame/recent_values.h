@@ -74,11 +74,44 @@ private:
     std::int64_t endSlot_ = 0;  // the slot of position end_ (mod capacity)
 };
 
-// `total` plus the values, added one by one in order.
+// `total` plus the values, added one by one in order (eight to a loop
+// step, which changes nothing of the order).
 inline float addInOrder(float total, const float* values, std::int64_t count) {
-    for (std::int64_t i = 0; i < count; ++i) total += values[i];
+    std::int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        total += values[i];
+        total += values[i + 1];
+        total += values[i + 2];
+        total += values[i + 3];
+        total += values[i + 4];
+        total += values[i + 5];
+        total += values[i + 6];
+        total += values[i + 7];
+    }
+    for (; i < count; ++i) total += values[i];
     return total;
 }
+
+#ifdef FRAME_RECENT_SSE2
+namespace detail {
+
+// The squares of four values' distances from `about` (in every lane).
+inline __m128 squaresOf(const float* values, __m128 about) {
+    const __m128 d = _mm_sub_ps(_mm_loadu_ps(values), about);
+    return _mm_mul_ps(d, d);
+}
+
+// `total` (the lowest lane) plus the four lanes of q, lowest first.
+inline __m128 addLanes(__m128 total, __m128 q) {
+    const __m128i lanes = _mm_castps_si128(q);
+    total = _mm_add_ss(total, q);
+    total = _mm_add_ss(total, _mm_castsi128_ps(_mm_shuffle_epi32(lanes, 1)));
+    total = _mm_add_ss(total, _mm_castsi128_ps(_mm_shuffle_epi32(lanes, 2)));
+    return _mm_add_ss(total, _mm_castsi128_ps(_mm_shuffle_epi32(lanes, 3)));
+}
+
+}  // namespace detail
+#endif
 
 // `total` plus the square of each value's distance from `about`, added one
 // by one in order. Four differences and squares are formed at a time, the
@@ -89,13 +122,14 @@ inline float addSquaresInOrder(float total, const float* values, std::int64_t co
 #ifdef FRAME_RECENT_SSE2
     const __m128 m = _mm_set1_ps(about);
     __m128 sum = _mm_set_ss(total);
-    for (; i + 4 <= count; i += 4) {
-        __m128 d = _mm_sub_ps(_mm_loadu_ps(values + i), m);
-        d = _mm_mul_ps(d, d);
-        sum = _mm_add_ss(sum, d);
-        sum = _mm_add_ss(sum, _mm_shuffle_ps(d, d, 1));
-        sum = _mm_add_ss(sum, _mm_movehl_ps(d, d));
-        sum = _mm_add_ss(sum, _mm_shuffle_ps(d, d, 3));
+    for (; i + 8 <= count; i += 8) {
+        const __m128 q0 = detail::squaresOf(values + i, m);
+        const __m128 q1 = detail::squaresOf(values + i + 4, m);
+        sum = detail::addLanes(detail::addLanes(sum, q0), q1);
+    }
+    if (i + 4 <= count) {
+        sum = detail::addLanes(sum, detail::squaresOf(values + i, m));
+        i += 4;
     }
     total = _mm_cvtss_f32(sum);
 #endif
