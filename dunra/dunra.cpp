@@ -15,11 +15,18 @@ CloseAverages closeAverages(const frame::BarSeries<DunraBar>& series, std::int64
     const auto shorter = static_cast<std::size_t>(m1 > m2 ? m2 : m1);
     float longSum = 0.0f;
     float shortSum = 0.0f;
-    series.forEach(end - longer, end - shorter, [&](const DunraBar& r) { longSum += r.close; });
-    series.forEach(end - shorter, end, [&](const DunraBar& r) {
-        longSum += r.close;
-        shortSum += r.close;
-    });
+    if (DunraBar* run = series.run(end - longer, longer)) {
+        // Within one chunk, the usual case: the records are walked in place,
+        // once for each sum (the shorter's closes are the longer's last).
+        series.forEachIn(run, longer, [&](const DunraBar& r) { longSum += r.close; });
+        series.forEachIn(run + (longer - shorter), shorter, [&](const DunraBar& r) { shortSum += r.close; });
+    } else {
+        series.forEach(end - longer, end - shorter, [&](const DunraBar& r) { longSum += r.close; });
+        series.forEach(end - shorter, end, [&](const DunraBar& r) {
+            longSum += r.close;
+            shortSum += r.close;
+        });
+    }
     return {(m1 > m2 ? longSum : shortSum) / static_cast<float>(m1), (m1 > m2 ? shortSum : longSum) / static_cast<float>(m2)};
 }
 
