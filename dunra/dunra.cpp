@@ -2,8 +2,11 @@
 
 namespace dunra {
 
-CloseAverages closeAverages(const frame::BarSeries<DunraBar>& series, std::int64_t position, std::int32_t length1,
-                            std::int32_t length2) {
+namespace {
+
+// closeAverages(), kept in the computation that reads it.
+[[gnu::always_inline]] inline CloseAverages averagesAt(const frame::BarSeries<DunraBar>& series, std::int64_t position,
+                                                       std::int32_t length1, std::int32_t length2) {
     const auto closes = [&](std::int32_t length) {
         const std::int64_t wanted = length < 1 ? 1 : length;
         return position + 1 < wanted ? position + 1 : wanted;
@@ -30,6 +33,13 @@ CloseAverages closeAverages(const frame::BarSeries<DunraBar>& series, std::int64
     return {(m1 > m2 ? longSum : shortSum) / static_cast<float>(m1), (m1 > m2 ? shortSum : longSum) / static_cast<float>(m2)};
 }
 
+}  // namespace
+
+CloseAverages closeAverages(const frame::BarSeries<DunraBar>& series, std::int64_t position, std::int32_t length1,
+                            std::int32_t length2) {
+    return averagesAt(series, position, length1, length2);
+}
+
 // The host started its bars again: only the first record stays, renewed
 // with the new prices and cleared results. The prior and captured prices and
 // lastCalcBar are kept.
@@ -53,7 +63,7 @@ std::int32_t Dunra::calc(std::int32_t n) {
 
     // The side compares two close averages that end with the computed
     // record, also in a shifted computation.
-    const CloseAverages averages = closeAverages(series, position, averageLength1, averageLength2);
+    const CloseAverages averages = averagesAt(series, position, averageLength1, averageLength2);
     const bool isLong = averages.second > averages.first;
 
     // Once the statistics run the extreme carries on from the previous bar's;
