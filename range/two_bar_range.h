@@ -73,8 +73,12 @@ inline bool statisticsRun(std::int64_t position, std::int32_t rangeLength) {
     return position >= 5 && position >= windowLength(rangeLength);
 }
 
+inline bool readyOnceStatisticsRun(std::int64_t position, std::int32_t rangeLength) {
+    return position >= 2 * windowLength(rangeLength);
+}
+
 inline bool ready(std::int64_t position, std::int32_t rangeLength) {
-    return statisticsRun(position, rangeLength) && position >= 2 * windowLength(rangeLength);
+    return statisticsRun(position, rangeLength) && readyOnceStatisticsRun(position, rangeLength);
 }
 
 // The bars not ready: every position before the first that ready() accepts.
@@ -253,7 +257,7 @@ template <class Record>
 template <class Record>
 std::int32_t finish(PriorPrices& prior, const Step<Record>& step, std::int32_t rangeLength) {
     prior.lastCalcBar = static_cast<std::int32_t>(step.bar);
-    return ready(step.bar - 1, rangeLength) ? 1 : -1;
+    return step.statistics && readyOnceStatisticsRun(step.bar - 1, rangeLength) ? 1 : -1;
 }
 
 }  // namespace range
