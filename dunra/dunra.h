@@ -24,8 +24,7 @@ inline std::int64_t warmUpBars(std::int32_t rangeLength) { return range::warmUpB
 // The mean closes of the records ending with the one at `position`, at
 // most length1 (first) and length2 (second) of them; a length below 1 would
 // average no close at all and counts as 1, the record's own close. Each is
-// the sum from 0 of its closes, added oldest first, over their number: one
-// walk over the records adds each close to both sums that take it.
+// the sum from 0 of its closes, added oldest first, over their number.
 struct CloseAverages {
     float first;
     float second;

@@ -73,6 +73,7 @@ inline bool statisticsRun(std::int64_t position, std::int32_t rangeLength) {
     return position >= 5 && position >= windowLength(rangeLength);
 }
 
+// Where the statistics run, whether the bar is ready as well.
 inline bool readyOnceStatisticsRun(std::int64_t position, std::int32_t rangeLength) {
     return position >= 2 * windowLength(rangeLength);
 }
