@@ -153,10 +153,10 @@ SwingEvent SwingEngine<Record>::compute(std::int32_t position) {
         return none;
     }
     cur_ = position;
-    current_ = series_.at(position);
+    current_ = &bar(position);
     event_.eventFound = false;
     event_.deleteLast = false;
-    const Record& previous = series_.earlier(*current_, position, 1);
+    const Record& previous = bar(position - 1);
     const std::int32_t c =
         classifyBar(options_.variant, *current_, previous, previous.barCode, lastLeg_, swingBars_);
     if (options_.clearDistances) {
