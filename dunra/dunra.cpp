@@ -2,8 +2,11 @@
 
 namespace dunra {
 
-CloseAverages closeAverages(const frame::BarSeries<DunraBar>& series, std::int64_t position, std::int32_t length1,
-                            std::int32_t length2) {
+namespace {
+
+// closeAverages(), kept in the computation that reads it.
+[[gnu::always_inline]] inline CloseAverages averagesAt(const frame::BarSeries<DunraBar>& series, std::int64_t position,
+                                                       std::int32_t length1, std::int32_t length2) {
     const auto closes = [&](std::int32_t length) {
         const std::int64_t wanted = length < 1 ? 1 : length;
         return position + 1 < wanted ? position + 1 : wanted;
@@ -15,12 +18,26 @@ CloseAverages closeAverages(const frame::BarSeries<DunraBar>& series, std::int64
     const auto shorter = static_cast<std::size_t>(m1 > m2 ? m2 : m1);
     float longSum = 0.0f;
     float shortSum = 0.0f;
-    series.forEach(end - longer, end - shorter, [&](const DunraBar& r) { longSum += r.close; });
-    series.forEach(end - shorter, end, [&](const DunraBar& r) {
-        longSum += r.close;
-        shortSum += r.close;
-    });
+    if (DunraBar* run = series.run(end - longer, longer)) {
+        // Within one chunk, the usual case: the records are walked in place,
+        // once for each sum (the shorter's closes are the longer's last).
+        series.forEachIn(run, longer, [&](const DunraBar& r) { longSum += r.close; });
+        series.forEachIn(run + (longer - shorter), shorter, [&](const DunraBar& r) { shortSum += r.close; });
+    } else {
+        series.forEach(end - longer, end - shorter, [&](const DunraBar& r) { longSum += r.close; });
+        series.forEach(end - shorter, end, [&](const DunraBar& r) {
+            longSum += r.close;
+            shortSum += r.close;
+        });
+    }
     return {(m1 > m2 ? longSum : shortSum) / static_cast<float>(m1), (m1 > m2 ? shortSum : longSum) / static_cast<float>(m2)};
+}
+
+}  // namespace
+
+CloseAverages closeAverages(const frame::BarSeries<DunraBar>& series, std::int64_t position, std::int32_t length1,
+                            std::int32_t length2) {
+    return averagesAt(series, position, length1, length2);
 }
 
 // The host started its bars again: only the first record stays, renewed
@@ -29,6 +46,7 @@ CloseAverages closeAverages(const frame::BarSeries<DunraBar>& series, std::int64
 void Dunra::restart(const DunraBar& fresh) {
     series.truncate(1);
     series[0] = fresh;
+    ranges.clear();
 }
 
 std::int32_t Dunra::calc(std::int32_t n) {
@@ -39,13 +57,13 @@ std::int32_t Dunra::calc(std::int32_t n) {
     const DunraBar& previous = step->previous;
 
     const float range = range::capRange(step->range, previous.rangeMean, rangeCapFactor);
-    range::keepRange(*step, range);
+    range::keepRange(*step, ranges, range);
     // The statistics take the capped range.
-    const float mean = range::windowMean(series, *step, rangeLength, range);
+    const range::WindowMean mean = range::windowMean(series, ranges, *step, rangeLength, range);
 
     // The side compares two close averages that end with the computed
     // record, also in a shifted computation.
-    const CloseAverages averages = closeAverages(series, position, averageLength1, averageLength2);
+    const CloseAverages averages = averagesAt(series, position, averageLength1, averageLength2);
     const bool isLong = averages.second > averages.first;
 
     // Once the statistics run the extreme carries on from the previous bar's;
@@ -61,7 +79,7 @@ std::int32_t Dunra::calc(std::int32_t n) {
     r.isLong = isLong;
 
     range::windowDeviation(series, *step, rangeLength, range, mean);
-    return range::finish(prices, *step);
+    return range::finish(prices, *step, rangeLength);
 }
 
 }  // namespace dunra

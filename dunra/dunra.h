@@ -24,8 +24,7 @@ inline std::int64_t warmUpBars(std::int32_t rangeLength) { return range::warmUpB
 // The mean closes of the records ending with the one at `position`, at
 // most length1 (first) and length2 (second) of them; a length below 1 would
 // average no close at all and counts as 1, the record's own close. Each is
-// the sum from 0 of its closes, added oldest first, over their number: one
-// walk over the records adds each close to both sums that take it.
+// the sum from 0 of its closes, added oldest first, over their number.
 struct CloseAverages {
     float first;
     float second;
@@ -40,7 +39,7 @@ class Dunra {
 public:
     Dunra(std::int32_t id, std::int32_t rangeLength, std::int32_t averageLength1,
           std::int32_t averageLength2, bool flag)
-        : id(id), rangeLength(rangeLength), averageLength1(averageLength1),
+        : id(id), ranges(rangeLength), rangeLength(rangeLength), averageLength1(averageLength1),
           averageLength2(averageLength2), flag(flag) {}
 
     // Stores a bar: a new bar number appends, the same one overwrites the
@@ -84,6 +83,7 @@ private:
 
     range::PriorPrices prices;  // lastCalcBar and the prior and captured low and high
     frame::BarSeries<DunraBar> series;
+    range::RecentRanges ranges;  // the latest records' ranges, read by the windows
     const std::int32_t rangeLength;
     const std::int32_t averageLength1;
     const std::int32_t averageLength2;

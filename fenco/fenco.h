@@ -25,7 +25,7 @@ constexpr float kNoThreshold = -1.0f;
 class Fenco {
 public:
     Fenco(std::int32_t id, std::int32_t rangeLength, bool flag)
-        : id(id), rangeLength(rangeLength), flag(flag) {}
+        : id(id), ranges(rangeLength), rangeLength(rangeLength), flag(flag) {}
 
     void store(float open, float high, float low, float close, std::int32_t bar) {
         series.storeFrom(bar, open, high, low, close, bar);
@@ -52,6 +52,7 @@ public:
 private:
     range::PriorPrices prices;  // lastCalcBar and the prior and captured low and high
     frame::BarSeries<FencoBar> series;
+    range::RecentRanges ranges;  // the latest records' ranges, read by the windows
     const std::int32_t rangeLength;
     const bool flag;  // kept as given; no computation reads it
 };

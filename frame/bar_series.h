@@ -152,6 +152,24 @@ public:
         return tail_;
     }
 
+    // The record k positions before `record`, the one at `position`:
+    // within one chunk it is found from the record's own address, without
+    // the chunk table. Unchecked: position - k must hold a record.
+    Record& earlier(Record& record, std::int64_t position, std::size_t k) const {
+        FRAME_COUNT_RECORD_READ();
+        const auto p = static_cast<std::size_t>(position);
+        return (p & (kChunk - 1)) >= k ? *(&record - k) : slot(p - k);
+    }
+
+    // The records at positions first ... first + count - 1 (count >= 1) as
+    // one run of memory when they lie in one chunk, else nullptr.
+    // Unchecked: the positions must hold records.
+    Record* run(std::size_t first, std::size_t count) const {
+        if ((first >> kChunkBits) != ((first + count - 1) >> kChunkBits)) return nullptr;
+        FRAME_COUNT_RECORD_READS(count);
+        return &slot(first);
+    }
+
     // Unchecked access for loops whose bounds were checked once.
     Record& operator[](std::size_t position) const {
         FRAME_COUNT_RECORD_READ();
@@ -166,31 +184,36 @@ public:
     template <class Visit>
     void forEach(std::size_t first, std::size_t end, Visit&& visit) const {
         while (first < end) {
-            Record* r = &slot(first);
             const std::size_t stop = std::min(end, (first | (kChunk - 1)) + 1);
-            std::size_t n = stop - first;
-            FRAME_COUNT_RECORD_READS(n);
-            for (; n >= 8; n -= 8, r += 8) {
-                visit(r[0]);
-                visit(r[1]);
-                visit(r[2]);
-                visit(r[3]);
-                visit(r[4]);
-                visit(r[5]);
-                visit(r[6]);
-                visit(r[7]);
-            }
-            if (n >= 4) {
-                visit(r[0]);
-                visit(r[1]);
-                visit(r[2]);
-                visit(r[3]);
-                n -= 4;
-                r += 4;
-            }
-            for (; n != 0; --n, ++r) visit(*r);
+            FRAME_COUNT_RECORD_READS(stop - first);
+            forEachIn(&slot(first), stop - first, visit);
             first = stop;
         }
+    }
+
+    // Calls visit(record) for the n records of a run from run(), in order,
+    // eight (then four) to a loop step.
+    template <class Visit>
+    static void forEachIn(Record* r, std::size_t n, Visit&& visit) {
+        for (; n >= 8; n -= 8, r += 8) {
+            visit(r[0]);
+            visit(r[1]);
+            visit(r[2]);
+            visit(r[3]);
+            visit(r[4]);
+            visit(r[5]);
+            visit(r[6]);
+            visit(r[7]);
+        }
+        if (n >= 4) {
+            visit(r[0]);
+            visit(r[1]);
+            visit(r[2]);
+            visit(r[3]);
+            n -= 4;
+            r += 4;
+        }
+        for (; n != 0; --n, ++r) visit(*r);
     }
 
     // Calls visit(record) for the records at positions end - 1, end - 2, ...

@@ -33,6 +33,7 @@
 #include <optional>
 
 #include "frame/bar_series.h"
+#include "frame/recent_values.h"
 
 namespace range {
 
@@ -52,6 +53,16 @@ struct PriorPrices {
 // alone. Every use of rangeLength goes through here.
 inline std::int64_t windowLength(std::int32_t rangeLength) { return rangeLength < 1 ? 1 : rangeLength; }
 
+// The ranges of the latest computed records, in one run of memory beside
+// the records (frame/recent_values.h): enough for any window of
+// `rangeLength`, one more for a shifted one. Every range a record receives
+// is kept here too (keepRange()); a window it does not hold is read from the
+// records.
+class RecentRanges : public frame::RecentValues {
+public:
+    explicit RecentRanges(std::int32_t rangeLength) : RecentValues(windowLength(rangeLength) + 1) {}
+};
+
 // Warm-up, counted in the records stored before the computed one (its
 // position p): the window statistics run once at least five and at least
 // rangeLength records precede it, and the bar is ready once at least
@@ -62,8 +73,13 @@ inline bool statisticsRun(std::int64_t position, std::int32_t rangeLength) {
     return position >= 5 && position >= windowLength(rangeLength);
 }
 
+// Where the statistics run, whether the bar is ready as well.
+inline bool readyOnceStatisticsRun(std::int64_t position, std::int32_t rangeLength) {
+    return position >= 2 * windowLength(rangeLength);
+}
+
 inline bool ready(std::int64_t position, std::int32_t rangeLength) {
-    return statisticsRun(position, rangeLength) && position >= 2 * windowLength(rangeLength);
+    return statisticsRun(position, rangeLength) && readyOnceStatisticsRun(position, rangeLength);
 }
 
 // The bars not ready: every position before the first that ready() accepts.
@@ -90,7 +106,6 @@ struct Step {
     std::int64_t windowLast;  // the record the window of ranges ends with
     float range;              // the two-bar range, not yet capped
     bool statistics;          // the window statistics run at this bar
-    bool ready;               // the bar's results are ready
 };
 
 // The start every computation shares, for the record at `position`:
@@ -116,11 +131,6 @@ template <class Record>
 
     const std::int64_t bar = position + 1;
     const bool aligned = current->bar == bar;
-    const std::int64_t shift = aligned ? 0 : 1;
-    const std::int64_t previous = position - 1 - shift;
-    const std::int64_t twoBack = position - 2 - shift;
-    const std::int64_t windowLast = position - shift;
-    const bool statistics = statisticsRun(position, rangeLength);
     // Every record read lies before the current one, which is stored, so
     // only the start of the series can be missing; the capture source,
     // position - 1, is stored whenever the current record is. Aligned, the
@@ -130,9 +140,10 @@ template <class Record>
     // further back, the previous record is missing at position 1 and the one
     // two back at position 2, and the window is stored (position - length >= 0).
     if (!aligned && position <= 2) return std::nullopt;
+    const std::size_t shift = aligned ? 0 : 1;
 
+    const Record& before = series.earlier(*current, position, 1);
     if (bar > prior.lastCalcBar) {
-        const Record& before = series[static_cast<std::size_t>(position - 1)];
         prior.capturedLow = before.low;
         prior.capturedHigh = before.high;
     }
@@ -145,7 +156,7 @@ template <class Record>
     if (position == 1) {
         range = current->high - current->low;
     } else {
-        const float c = series[static_cast<std::size_t>(twoBack)].close;
+        const float c = series.earlier(*current, position, 2 + shift).close;
         float lo = prior.priorLow;
         if (current->low < lo) lo = current->low;
         if (c < lo) lo = c;
@@ -154,76 +165,100 @@ template <class Record>
         if (c > hi) hi = c;
         range = hi - lo;
     }
-    return Step<Record>{*current, series[static_cast<std::size_t>(previous)], bar, windowLast,
-                        range, statistics, ready(position, rangeLength)};
+    const Record& previous = aligned ? before : series.earlier(*current, position, 2);
+    return Step<Record>{*current, previous, bar, position - static_cast<std::int64_t>(shift), range,
+                        statisticsRun(position, rangeLength)};
 }
 
 // The range the computed record keeps, the capped one where the library
 // caps it. Stored before the statistics run (which never read the computed
 // record's own stored range).
 template <class Record>
-void keepRange(const Step<Record>& step, float storedRange) {
+void keepRange(const Step<Record>& step, RecentRanges& recent, float storedRange) {
     step.current.range = storedRange;
+    recent.keep(step.bar - 1, storedRange);
 }
 
 // Mean and population deviation of `currentRange` together with the stored
 // ranges of the rangeLength - 1 records before the window's last record: one
 // float accumulator starting at the current value, the stored values added
-// oldest first. Both are 0 while the statistics do not run. The computed
-// record receives each as it is known.
+// oldest first, read from the recent ranges where they hold the window and
+// from the records otherwise. Both are 0 while the statistics do not run.
+// The computed record receives each as it is known.
 //
 // windowMean() and windowDeviation() are the two passes over the window, for
 // a library with work of its own that depends on neither: done between the
 // two, that work runs while the additions of the mean are still under way.
+// The mean's pass hands the deviation's where it found the stored ranges.
+struct WindowMean {
+    float mean;
+    const float* kept;  // the stored ranges in the recent ranges; nullptr: in the records
+};
+
 template <class Record>
-[[gnu::always_inline]] inline float windowMean(const frame::BarSeries<Record>& series, const Step<Record>& step,
-                                               std::int32_t rangeLength, float currentRange) {
+[[gnu::always_inline]] inline WindowMean windowMean(const frame::BarSeries<Record>& series, const RecentRanges& recent,
+                                                    const Step<Record>& step, std::int32_t rangeLength,
+                                                    float currentRange) {
     Record& r = step.current;
     if (!step.statistics) {
         r.rangeMean = 0.0f;
-        return 0.0f;
+        return {0.0f, nullptr};
     }
     const std::int64_t length = windowLength(rangeLength);
+    const std::int64_t first = step.windowLast - length + 1;
+    const float* kept = recent.run(first, length - 1);
     float sum = currentRange;
-    series.forEach(static_cast<std::size_t>(step.windowLast - length + 1), static_cast<std::size_t>(step.windowLast),
-                   [&](const Record& w) { sum += w.range; });
+    if (kept != nullptr) {
+        sum = frame::addInOrder(sum, kept, length - 1);
+    } else {
+        series.forEach(static_cast<std::size_t>(first), static_cast<std::size_t>(step.windowLast),
+                       [&](const Record& w) { sum += w.range; });
+    }
     const float mean = sum / static_cast<float>(length);
     r.rangeMean = mean;
-    return mean;
+    return {mean, kept};
 }
 
 // The deviation's pass, about the mean windowMean() gave.
 template <class Record>
 [[gnu::always_inline]] inline void windowDeviation(const frame::BarSeries<Record>& series, const Step<Record>& step,
-                                                   std::int32_t rangeLength, float currentRange, float mean) {
+                                                   std::int32_t rangeLength, float currentRange,
+                                                   const WindowMean& window) {
     Record& r = step.current;
     if (!step.statistics) {
         r.rangeDeviation = 0.0f;
         return;
     }
+    const float mean = window.mean;
     const std::int64_t length = windowLength(rangeLength);
     const float d0 = currentRange - mean;
     float squares = d0 * d0;
-    series.forEach(static_cast<std::size_t>(step.windowLast - length + 1), static_cast<std::size_t>(step.windowLast),
-                   [&](const Record& w) {
-                       const float d = w.range - mean;
-                       squares += d * d;
-                   });
+    if (window.kept != nullptr) {
+        squares = frame::addSquaresInOrder(squares, window.kept, length - 1, mean);
+    } else {
+        series.forEach(static_cast<std::size_t>(step.windowLast - length + 1),
+                       static_cast<std::size_t>(step.windowLast), [&](const Record& w) {
+                           const float d = w.range - mean;
+                           squares += d * d;
+                       });
+    }
     r.rangeDeviation = std::sqrt(squares / static_cast<float>(length));
 }
 
 template <class Record>
-[[gnu::always_inline]] inline void windowStats(const frame::BarSeries<Record>& series, const Step<Record>& step,
-                                               std::int32_t rangeLength, float currentRange) {
-    windowDeviation(series, step, rangeLength, currentRange, windowMean(series, step, rangeLength, currentRange));
+[[gnu::always_inline]] inline void windowStats(const frame::BarSeries<Record>& series, const RecentRanges& recent,
+                                               const Step<Record>& step, std::int32_t rangeLength,
+                                               float currentRange) {
+    windowDeviation(series, step, rangeLength, currentRange,
+                    windowMean(series, recent, step, rangeLength, currentRange));
 }
 
 // The computed bar becomes the latest computed one. The result of CALC: 1
 // when the bar is ready, -1 otherwise.
 template <class Record>
-std::int32_t finish(PriorPrices& prior, const Step<Record>& step) {
+std::int32_t finish(PriorPrices& prior, const Step<Record>& step, std::int32_t rangeLength) {
     prior.lastCalcBar = static_cast<std::int32_t>(step.bar);
-    return step.ready ? 1 : -1;
+    return step.statistics && readyOnceStatisticsRun(step.bar - 1, rangeLength) ? 1 : -1;
 }
 
 }  // namespace range

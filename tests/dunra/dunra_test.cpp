@@ -155,10 +155,11 @@ float plainCloseAverage(const frame::BarSeries<dunra::DunraBar>& series, std::in
     return sum / static_cast<float>(m);
 }
 
-// Both averages in one walk are bit for bit the two plain averages, for
-// either length the longer, equal lengths, lengths below 1 or beyond the
-// series, at positions near the start, inside a chunk and across chunks.
-TEST(Dunra, CloseAveragesInOneWalkAreThePlainAverages) {
+// Both averages, walked in place within a chunk or chunk by chunk, are bit
+// for bit the two plain averages, for either length the longer, equal
+// lengths, lengths below 1 or beyond the series, at positions near the
+// start, inside a chunk and across chunks.
+TEST(Dunra, CloseAveragesAreThePlainAverages) {
     frame::BarSeries<dunra::DunraBar> series;
     std::uint32_t state = 12345;
     for (std::int32_t b = 1; b <= 300; ++b) {

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -222,6 +225,71 @@ TEST(CapRange, ComparesWithTheFactorAndCapsAtAFixedMultipleOfThePreviousMean) {
         {4.5f, 2.0f, 2.0f, 3.5f, "a larger factor: capped at 1.75 x the mean all the same"},
     };
     for (const Case& c : cases) EXPECT_EQ(range::capRange(c.range, c.previousMean, c.factor), c.capped) << c.why;
+}
+
+// The recent ranges hold, for every position they answer for, the value
+// last kept there, and answer a window in one run: checked against a plain
+// map of every range kept, through runs in order, a bar computed again, an
+// earlier bar, a skipped position and a clearing.
+TEST(RecentRanges, AnswerOnlyWhatWasLastKeptAtEachPosition) {
+    constexpr std::int32_t kLength = 6;
+    range::RecentRanges recent(kLength);
+    std::map<std::int64_t, float> kept;
+    std::mt19937 rng(11);
+    std::int64_t next = 1;
+    std::int64_t answered = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const int move = static_cast<int>(rng() % 100);
+        std::int64_t position = next;
+        if (move < 8 && next > 2) position = next - 1;                    // the same bar again
+        else if (move < 12 && next > 10) position = next - 1 - rng() % 9;  // an earlier bar
+        else if (move < 15) position = next + 1;                          // a position skipped
+        if (move == 99) {
+            recent.clear();
+            kept.clear();
+        }
+        const float value = static_cast<float>(rng() % 1000) / 8.0f;
+        recent.keep(position, value);
+        kept[position] = value;
+        next = std::max(next, position + 1);
+        for (std::int64_t count = 0; count <= kLength + 1; ++count) {
+            for (std::int64_t back = 0; back <= 2; ++back) {
+                const std::int64_t first = position - back - count;
+                const float* run = recent.run(first, count);
+                if (run == nullptr) continue;
+                ++answered;
+                for (std::int64_t k = 0; k < count; ++k) {
+                    const auto it = kept.find(first + k);
+                    ASSERT_NE(it, kept.end()) << "position " << first + k << " was never kept";
+                    ASSERT_EQ(run[k], it->second) << "position " << first + k;
+                }
+            }
+        }
+    }
+    // Runs in order are answered from here, not left to the records.
+    EXPECT_GT(answered, 20000 * kLength);
+}
+
+// The sums over a run give the bits of the same additions one at a time.
+TEST(RecentRanges, SumsOverARunAreThePlainSums) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> price(0.0f, 50.0f);
+    for (std::int64_t count = 0; count <= 40; ++count) {
+        std::vector<float> values(static_cast<std::size_t>(count));
+        for (float& v : values) v = price(rng);
+        if (count > 3) values[3] = std::numeric_limits<float>::infinity();
+        const float start = price(rng), about = price(rng);
+        float sum = start, squares = start;
+        for (float v : values) {
+            sum += v;
+            const float d = v - about;
+            squares += d * d;
+        }
+        const float fastSum = frame::addInOrder(start, values.data(), count);
+        const float fastSquares = frame::addSquaresInOrder(start, values.data(), count, about);
+        EXPECT_EQ(std::memcmp(&fastSum, &sum, sizeof sum), 0) << count << " values";
+        EXPECT_EQ(std::memcmp(&fastSquares, &squares, sizeof squares), 0) << count << " values";
+    }
 }
 
 }  // namespace
