@@ -65,7 +65,7 @@ void Talvo::runOscillator(std::int64_t position) {
     oscillator::storeResult(series_[static_cast<std::size_t>(position)], result.value_or(oscillator::OscillatorResult{}));
 }
 
-void Talvo::makeRoom() {
+void Talvo::makeMoreRoom() {
     // A swing event files at most three pivots in one list, and an entry
     // signal one pivot in each entry list: room is made for the next
     // kPivotRoom computations at once, and counted down by each.

@@ -111,8 +111,16 @@ private:
 
     // Makes every allocation a bar computation can need, before it changes
     // anything: out of memory half-way would leave the instance part
-    // computed.
-    void makeRoom();
+    // computed. Mostly the room made before still serves, which is told
+    // here without a call.
+    void makeRoom() {
+        if (pivotRoom_ != 0 && series_.size() <= roomFor_) {
+            --pivotRoom_;
+            return;
+        }
+        makeMoreRoom();
+    }
+    void makeMoreRoom();
 
     // The two places the swing engine is used: its fresh classification of a
     // position, and one step read into talvo's view of the event.
