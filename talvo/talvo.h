@@ -147,6 +147,7 @@ private:
     std::size_t marksCover_ = 0;               // the mark sets have room for the positions below this
     static constexpr std::size_t kFirstMarkRoom = 1024;  // a few years of daily bars, a bit each per set
     static constexpr std::size_t kPivotRoom = 16;
+    static constexpr std::size_t kFirstPivotRoom = 256;  // each pivot list's, made with the instance
     std::size_t pivotRoom_ = 0;                // computations the pivot lists have room for
     const oscillator::StageAhead* ahead_ = nullptr;
 };
