@@ -112,15 +112,21 @@ public:
     // The highest member in first ... last, or -1.
     std::int64_t lastIn(std::int64_t first, std::int64_t last) const {
         if (last < first) return -1;
-        if (!topKnown_) {
-            top_ = set_.atOrBelow(top_);
-            topKnown_ = true;
-        }
+        if (!topKnown_) settleTop();
         const std::int64_t found = top_ <= last ? top_ : set_.atOrBelow(last);
         return found >= first ? found : -1;
     }
 
 private:
+    // Finds the highest member below the bound top_ holds.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void settleTop() const {
+        top_ = set_.atOrBelow(top_);
+        topKnown_ = true;
+    }
+
     oscillator::PositionSet set_;
     // The highest member (-1 when there is none) when topKnown_; otherwise
     // a position above every member, which lastIn() searches down from.
