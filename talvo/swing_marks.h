@@ -86,7 +86,10 @@ inline std::int64_t markReach(std::int32_t stride, std::int32_t strideCount) {
 
 // A set of marked positions that also keeps its highest member: the
 // searches back from the newest records mostly end there, and then take no
-// walk through the set.
+// walk through the set. When the highest member is withdrawn, the new one is
+// looked for only once a search needs it: mostly a mark at a newer position
+// comes first (a withdrawal is followed by the new swing's mark), and is then
+// the highest member at once.
 class MarkSet {
 public:
     // Makes room for every position below `size`.
@@ -97,22 +100,38 @@ public:
         set_.assign(p, member);
         if (p < 0) return;
         if (member) {
-            if (p > top_) top_ = p;
+            if (p >= top_) {
+                top_ = p;
+                topKnown_ = true;
+            }
         } else if (p == top_) {
-            top_ = set_.atOrBelow(p);  // p itself is no longer a member
+            topKnown_ = false;  // every member now lies below top_
         }
     }
 
     // The highest member in first ... last, or -1.
     std::int64_t lastIn(std::int64_t first, std::int64_t last) const {
         if (last < first) return -1;
+        if (!topKnown_) settleTop();
         const std::int64_t found = top_ <= last ? top_ : set_.atOrBelow(last);
         return found >= first ? found : -1;
     }
 
 private:
+    // Finds the highest member below the bound top_ holds.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void settleTop() const {
+        top_ = set_.atOrBelow(top_);
+        topKnown_ = true;
+    }
+
     oscillator::PositionSet set_;
-    std::int64_t top_ = -1;  // the highest member, -1 when there is none
+    // The highest member (-1 when there is none) when topKnown_; otherwise
+    // a position above every member, which lastIn() searches down from.
+    mutable std::int64_t top_ = -1;
+    mutable bool topKnown_ = true;
 };
 
 class SwingMarks {

@@ -11,7 +11,18 @@
 namespace talvo {
 
 Talvo::Talvo(std::int32_t id, const TalvoParams& params)
-    : id(id), params(params), swing_(kSwingOptions, params.swingBars, params.useInsideBars, series_) {}
+    : id(id), params(params), swing_(kSwingOptions, params.swingBars, params.useInsideBars, series_) {
+    // The first room for the marks and the pivot lists is made with the
+    // instance, not by its first computations: enough for a few years of
+    // daily bars (a swing event files about one pivot per side every few
+    // bars, a first entry far fewer).
+    marks_.cover(static_cast<std::int64_t>(kFirstMarkRoom));
+    marksCover_ = kFirstMarkRoom;
+    highPivots_.reserve(kFirstPivotRoom);
+    lowPivots_.reserve(kFirstPivotRoom);
+    longEntryPivots_.reserve(kFirstPivotRoom / 4);
+    shortEntryPivots_.reserve(kFirstPivotRoom / 4);
+}
 
 namespace {
 
@@ -65,7 +76,7 @@ void Talvo::runOscillator(std::int64_t position) {
     oscillator::storeResult(series_[static_cast<std::size_t>(position)], result.value_or(oscillator::OscillatorResult{}));
 }
 
-void Talvo::makeRoom() {
+void Talvo::makeMoreRoom() {
     // A swing event files at most three pivots in one list, and an entry
     // signal one pivot in each entry list: room is made for the next
     // kPivotRoom computations at once, and counted down by each.

@@ -111,8 +111,16 @@ private:
 
     // Makes every allocation a bar computation can need, before it changes
     // anything: out of memory half-way would leave the instance part
-    // computed.
-    void makeRoom();
+    // computed. Mostly the room made before still serves, which is told
+    // here without a call.
+    void makeRoom() {
+        if (pivotRoom_ != 0 && series_.size() <= roomFor_) {
+            --pivotRoom_;
+            return;
+        }
+        makeMoreRoom();
+    }
+    void makeMoreRoom();
 
     // The two places the swing engine is used: its fresh classification of a
     // position, and one step read into talvo's view of the event.
@@ -139,6 +147,7 @@ private:
     std::size_t marksCover_ = 0;               // the mark sets have room for the positions below this
     static constexpr std::size_t kFirstMarkRoom = 1024;  // a few years of daily bars, a bit each per set
     static constexpr std::size_t kPivotRoom = 16;
+    static constexpr std::size_t kFirstPivotRoom = 256;  // each pivot list's, made with the instance
     std::size_t pivotRoom_ = 0;                // computations the pivot lists have room for
     const oscillator::StageAhead* ahead_ = nullptr;
 };

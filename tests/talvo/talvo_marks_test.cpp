@@ -259,7 +259,9 @@ TEST(TalvoPeakDistance, LimitsOfTheSearch) {
 
 // MarkSet answers every search as a walk over the marks would: marks set and
 // cleared at random (mostly near the newest position, now and then far back,
-// clearing the highest member among them), in sparse and dense sets, with
+// clearing the highest member among them), one to three of them between
+// searches (so that a highest member cleared and the marks that follow meet
+// before a search looks for the new one), in sparse and dense sets, with
 // searches of every span ending before, at and after the highest member.
 TEST(TalvoMarkSet, SearchesMatchAWalkOverTheMarks) {
     std::mt19937 rng(7);
@@ -277,13 +279,15 @@ TEST(TalvoMarkSet, SearchesMatchAWalkOverTheMarks) {
             marked.push_back(false);
             set.cover(newest + 1);
             std::uniform_int_distribution<int> dice(0, 999);
-            const int roll = dice(rng);
-            std::int64_t p = newest - dice(rng) % 4;
-            if (roll >= 950) p = newest - dice(rng) % 300;
-            if (p >= 0 && roll < 1000 / density + 50) {
-                const bool member = roll % 3 != 0;
-                set.assign(p, member);
-                marked[static_cast<std::size_t>(p)] = member;
+            for (int changes = 1 + dice(rng) % 3; changes > 0; --changes) {
+                const int roll = dice(rng);
+                std::int64_t p = newest - dice(rng) % 4;
+                if (roll >= 950) p = newest - dice(rng) % 300;
+                if (p >= 0 && roll < 1000 / density + 50) {
+                    const bool member = roll % 3 != 0;
+                    set.assign(p, member);
+                    marked[static_cast<std::size_t>(p)] = member;
+                }
             }
             for (int q = 0; q < 4; ++q) {
                 const std::int64_t last = newest + 2 - dice(rng) % 40;
