@@ -109,6 +109,8 @@ void expectMatchesIndependentComputation(const std::vector<host::PriceBar>& bars
     const auto lev = oscillator_test::referenceOscillator(
         plain, {p.strengthMinLength, p.strengthMaxLength, p.oscillatorScale, p.peakOutDeviations, p.peakOutFloor, true});
     const auto levels = runAligned<OscillatorMode::Levels, LevelBar>(bars, p);
+    // A step that forms no level leaves it 0.
+    const auto formed = [&p](float level) { return p.formsPeakOutLevel ? level : 0.0f; };
     int mismatches = 0;
     for (std::size_t i = 0; i < bars.size() && mismatches < 5; ++i) {
         const PlainBar& h = histogram[i];
@@ -118,9 +120,10 @@ void expectMatchesIndependentComputation(const std::vector<host::PriceBar>& bars
             bitsOf(h.upStrength) == bitsOf(ref.up[i]) && bitsOf(h.downStrength) == bitsOf(ref.down[i]) &&
             bitsOf(h.oscillator) == bitsOf(ref.oscillator[i]) && bitsOf(h.histogram) == bitsOf(ref.histogram[i]) &&
             bitsOf(h.histogramAbs) == bitsOf(ref.histogramAbs[i]) &&
-            bitsOf(h.peakOutLevel) == bitsOf(ref.peakOutLevel[i]) &&
+            bitsOf(h.peakOutLevel) == bitsOf(formed(ref.peakOutLevel[i])) &&
             bitsOf(l.oscillator) == bitsOf(lev.oscillator[i]) && bitsOf(l.oscillatorAbs) == bitsOf(lev.oscillatorAbs[i]) &&
-            bitsOf(l.upperLevel) == bitsOf(lev.upperLevel[i]) && bitsOf(l.lowerLevel) == bitsOf(lev.lowerLevel[i]);
+            bitsOf(l.upperLevel) == bitsOf(formed(lev.upperLevel[i])) &&
+            bitsOf(l.lowerLevel) == bitsOf(formed(lev.lowerLevel[i]));
         if (!same) {
             ++mismatches;
             ADD_FAILURE() << "bar " << i + 1 << ": up " << h.upStrength << " vs " << ref.up[i] << ", down "
@@ -137,7 +140,8 @@ TEST(OscillatorStep, MatchesIndependentComputationOnTheSampleSeries) {
     ASSERT_GT(bars.size(), 1000u);
     const OscillatorParameters sets[] = {
         {5, 30, 1.0f, 2.0f, 0.5f},
-        oscillator::kTalvoOscillator,
+        oscillator::kTalvoOscillator,  // forms no level
+        {12, 26, 50.0f, 1.75f, 90.0f},  // its lengths, with the levels
         {10, 100, 25.0f, 1.0f, 40.0f},
         {1, 1, 3.0f, 0.0f, 1e9f},   // one look-back length; the floor always wins
         {30, 5, 10.0f, 1.5f, 0.0f},  // no length: strengths stay 0 once the volatility runs
