@@ -25,7 +25,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include "frame/bar_series.h"
 #include "frame/room.h"
@@ -145,8 +147,10 @@ private:
     // instance as it was.
     void makeRoomForStage(std::int32_t n) {
         state_.marks.cover(series_);
-        frame::roomFor(state_.highPivots, 1);
-        frame::roomFor(state_.lowPivots, 1);
+        // Nearly always there already: only then is room made.
+        for (std::vector<PivotRecord>* pivots : {&state_.highPivots, &state_.lowPivots}) {
+            if (pivots->size() == pivots->capacity()) frame::roomFor(*pivots, 1);
+        }
         peaks_.makeRoom(series_, n);
     }
 

@@ -67,7 +67,8 @@ struct MarkIndex {
 
     // Makes room for every position of the series, so that neither refresh()
     // nor sync() allocates until the series grows again.
-    // The room starts at 256 positions and at least quadruples each time
+    // The room starts at 1024 positions (a few years of daily bars, made
+    // once) and at least quadruples each time
     // (in words of 64 positions): a set costs a bit per position, so the
     // room ahead is cheap, and a series that grows by one record at a time
     // needs new room a few times, not once in 64 records.
@@ -159,7 +160,7 @@ private:
     }
 
     void makeRoom(std::int64_t size) {
-        const std::int64_t words = std::max({(size + 63) / 64, 4 * (room / 64), std::int64_t{4}});
+        const std::int64_t words = std::max({(size + 63) / 64, 4 * (room / 64), std::int64_t{16}});
         for (PositionSet* set : {&event, &highSwing, &lowSwing, &eventHighMarked, &eventLowMarked, &highPivotMarked,
                                  &lowPivotMarked, &riseStop, &fallStop, &highSetup, &lowSetup}) {
             set->cover(words * 64);
