@@ -152,11 +152,9 @@ private:
         const std::int64_t size = static_cast<std::int64_t>(series.size());
         cover(series);
         for (; covered > size; --covered) forget(covered - 1);
-        for (; covered < size; ++covered) {
-            // A position the index has not read yet belongs to no set.
-            remember(covered, 0);
-            read(series, covered);
-        }
+        // A position the index has not read yet belongs to no set: its
+        // record joins the sets it belongs to, with none to leave.
+        for (; covered < size; ++covered) join(covered, membershipsOf(series[static_cast<std::size_t>(covered)]));
     }
 
     void makeRoom(std::int64_t size) {
@@ -185,6 +183,14 @@ private:
 
     // A position with no record belongs to no set.
     void forget(std::int64_t position) { change(position, 0); }
+
+    // Makes a position that belongs to no set a member of the sets in `wanted`.
+    void join(std::int64_t position, Memberships wanted) {
+        for (Memberships add = wanted; add != 0; add &= add - 1) {
+            (this->*kSets[static_cast<unsigned>(__builtin_ctz(add))]).assign(position, true);
+        }
+        remember(position, wanted);
+    }
 
     // Makes the position a member of exactly the sets in `wanted`, touching
     // only those whose membership differs.
