@@ -84,6 +84,8 @@ struct MertaRules {
     // The oscillator's own peaks are matched with the swings.
     static constexpr oscillator::OscillatorMode kMode = oscillator::OscillatorMode::Levels;
     static constexpr float MertaBar::*kMatched = &MertaBar::oscillator;
+    // The two levels are published for every bar: the step forms them.
+    static constexpr bool kStepFormsLevels = true;
     // Inclusive outside bars; both engines keep the distances of their last event.
     static constexpr swing::SwingOptions kSwingOptions{swing::ClassifierVariant::InclusiveOutside, false};
     // A warm-up run clears swing marks too; a main run stores no swing marks
@@ -112,7 +114,8 @@ struct MertaRules {
         out.peakOutHisto = -1.0f;
         out.peakOutPrice = -1.0f;
     }
-    static void publishPeakOut(Results& out, frame::BarSeries<Record>& series, const oscillator::OscillatorResult&,
+    static void publishPeakOut(Results& out, frame::BarSeries<Record>& series, const oscillator::OscillatorParameters&,
+                               const oscillator::OscillatorResult&,
                                const oscillator::StepPositions& at, std::int32_t n, std::int32_t setup,
                                const oscillator::DivergenceState& state) {
         oscillator::levelPeakOut(series, at.w, n, setup, state, out);

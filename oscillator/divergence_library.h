@@ -7,20 +7,27 @@
 //   Record, Params, Results  the stored bar, the INIT arguments, the results
 //                            (derived from DivergenceResults);
 //   kMode, kSwingOptions     the oscillator's mode, the engines' options;
+//   kStepFormsLevels         whether the oscillator step forms the peak-out
+//                            level (or levels), or publishPeakOut forms it
+//                            where it is read;
 //   kMatched                 the record field the peaks are matched on;
 //   kWarmUpClearsMarks       whether a warm-up run clears swing marks;
 //   kMainRunStore            how a main run stores its record;
 //   peakOptions(p), tracking(p), bridgePivotCount(p), lastWarmUpStage(p);
 //   peakValue(step), absolute(step)  the mode's value and its absolute value;
 //   publishValue(results, step)      the forming or computed bar's value;
-//   clearPeakOut(results), publishPeakOut(results, ...)  the peak-out results;
+//   clearPeakOut(results), publishPeakOut(results, ...)  the peak-out results
+//                            (it may complete the step's results the record
+//                            stores);
 //   publishStored(results, series, position)  what a main run reads back
 //                            from the record it stored.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include "frame/bar_series.h"
 #include "frame/room.h"
@@ -62,7 +69,7 @@ public:
         : id(id),
           params(params),
           oscillator_{params.strengthMinLength, params.strengthMaxLength, params.oscillatorScale,
-                      params.peakOutDeviations, params.peakOutFloor},
+                      params.peakOutDeviations, params.peakOutFloor, Rules::kStepFormsLevels},
           peaks_(Rules::peakOptions(params)),
           tracking_(Rules::tracking(params)),
           divergence_{Rules::kMatched, params.alignBars, params.confirmLookback, params.trendLineTolerance},
@@ -140,8 +147,10 @@ private:
     // instance as it was.
     void makeRoomForStage(std::int32_t n) {
         state_.marks.cover(series_);
-        frame::roomFor(state_.highPivots, 1);
-        frame::roomFor(state_.lowPivots, 1);
+        // Nearly always there already: only then is room made.
+        for (std::vector<PivotRecord>* pivots : {&state_.highPivots, &state_.lowPivots}) {
+            if (pivots->size() == pivots->capacity()) frame::roomFor(*pivots, 1);
+        }
         peaks_.makeRoom(series_, n);
     }
 
@@ -155,8 +164,7 @@ private:
         if (computed == nullptr) return kNothingComputed;
         const bool aligned = computed->bar == n;
         const StepPositions at = aligned ? StepPositions::aligned(n) : StepPositions::shifted(n);
-        const auto step =
-            ahead_ != nullptr ? ahead_->step : oscillatorStep<kMode>(series_, oscillator_, at, &strengths_);
+        auto step = ahead_ != nullptr ? ahead_->step : oscillatorStep<kMode>(series_, oscillator_, at, &strengths_);
         if (!step) return kNothingComputed;
         const float h = Rules::peakValue(*step);
         const float a = Rules::absolute(*step);
@@ -200,7 +208,7 @@ private:
         out.divergeEnd = static_cast<float>(d.laterPeak);
         out.hPeak = direction != 0;
 
-        Rules::publishPeakOut(out, series_, *step, at, n, d.setup, state_);
+        Rules::publishPeakOut(out, series_, oscillator_, *step, at, n, d.setup, state_);
 
         storeRecord(series_, state_, position, *step, d.setup, flagsA, flagsB, Rules::kMainRunStore);
         Rules::publishStored(out, series_, position);

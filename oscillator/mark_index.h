@@ -67,7 +67,8 @@ struct MarkIndex {
 
     // Makes room for every position of the series, so that neither refresh()
     // nor sync() allocates until the series grows again.
-    // The room starts at 256 positions and at least quadruples each time
+    // The room starts at 1024 positions (a few years of daily bars, made
+    // once) and at least quadruples each time
     // (in words of 64 positions): a set costs a bit per position, so the
     // room ahead is cheap, and a series that grows by one record at a time
     // needs new room a few times, not once in 64 records.
@@ -151,15 +152,13 @@ private:
         const std::int64_t size = static_cast<std::int64_t>(series.size());
         cover(series);
         for (; covered > size; --covered) forget(covered - 1);
-        for (; covered < size; ++covered) {
-            // A position the index has not read yet belongs to no set.
-            remember(covered, 0);
-            read(series, covered);
-        }
+        // A position the index has not read yet belongs to no set: its
+        // record joins the sets it belongs to, with none to leave.
+        for (; covered < size; ++covered) join(covered, membershipsOf(series[static_cast<std::size_t>(covered)]));
     }
 
     void makeRoom(std::int64_t size) {
-        const std::int64_t words = std::max({(size + 63) / 64, 4 * (room / 64), std::int64_t{4}});
+        const std::int64_t words = std::max({(size + 63) / 64, 4 * (room / 64), std::int64_t{16}});
         for (PositionSet* set : {&event, &highSwing, &lowSwing, &eventHighMarked, &eventLowMarked, &highPivotMarked,
                                  &lowPivotMarked, &riseStop, &fallStop, &highSetup, &lowSetup}) {
             set->cover(words * 64);
@@ -184,6 +183,14 @@ private:
 
     // A position with no record belongs to no set.
     void forget(std::int64_t position) { change(position, 0); }
+
+    // Makes a position that belongs to no set a member of the sets in `wanted`.
+    void join(std::int64_t position, Memberships wanted) {
+        for (Memberships add = wanted; add != 0; add &= add - 1) {
+            (this->*kSets[static_cast<unsigned>(__builtin_ctz(add))]).assign(position, true);
+        }
+        remember(position, wanted);
+    }
 
     // Makes the position a member of exactly the sets in `wanted`, touching
     // only those whose membership differs.

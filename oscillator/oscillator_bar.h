@@ -26,7 +26,10 @@ struct OscillatorFields {
 };
 
 // zorvi and talvo: the histogram (oscillator minus its 9-bar mean), its
-// absolute value and the peak-out level.
+// absolute value and the peak-out level. zorvi forms the level only where
+// the absolute value reaches the floor and stores the floor elsewhere (where
+// nothing can tell the two apart: oscillator/peak_out.h); talvo forms none
+// and keeps 0.
 struct HistogramFields {
     float histogram = 0.0f;
     float histogramAbs = 0.0f;

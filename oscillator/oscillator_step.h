@@ -197,6 +197,30 @@ inline bool levelSurelyBelow(float floor, float a, const float* values, std::siz
     return bound < std::min(static_cast<double>(floor), 1e15);
 }
 
+// The histogram's peak-out level of stage n (n >= Stages::peakOutLevel) with
+// window end w, a the stage's absolute histogram: the level over a and the
+// stored absolute histograms before it, never below the floor. Where the
+// level surely lies below the floor, the floor is the result, without the
+// level's long chain of sums. Every position it reads is stored (the step
+// checks them).
+template <class Record>
+float histogramPeakOutLevel(const frame::BarSeries<Record>& series, const OscillatorParameters& params,
+                            std::int64_t n, std::int64_t w, float a) {
+    const std::int64_t k = peakOutWindow<OscillatorMode::Histogram>(n);
+    const auto earlier = static_cast<std::size_t>(k);
+    const float deviations = params.peakOutDeviations;
+    const float floor = params.peakOutFloor;
+    std::array<float, kLongestPeakOutWindow> absolutes;
+    std::size_t i = 0;
+    series.forEach(static_cast<std::size_t>(w - k), static_cast<std::size_t>(w),
+                   [&](const Record& record) { absolutes[i++] = record.histogramAbs; });
+    if (levelSurelyBelow(floor, a, absolutes.data(), earlier, deviations)) return floor;
+    float total = a;
+    for (std::size_t j = 0; j < earlier; ++j) total += absolutes[j];
+    const float level = peakOutLevel(a, total, absolutes.data(), earlier, deviations);
+    return floor > level ? floor : level;
+}
+
 // Whether every position the step reads for stage n is stored. The fixed
 // windows stay inside an aligned series by the stage thresholds; a shifted
 // series at stage 9 reaches one position before the first (w - 8 = -1),
@@ -322,32 +346,21 @@ std::optional<OscillatorResult> oscillatorStep(const frame::BarSeries<Record>& s
     // Peak-out level: mean plus peakOutDeviations population deviations of
     // the absolute values of this bar and the k stored before it, read once
     // into a row.
-    const std::int64_t k = detail::peakOutWindow<Mode>(n);
-    const auto earlier = static_cast<std::size_t>(k);
-    const float deviations = params.peakOutDeviations;
-    const float floor = params.peakOutFloor;
-    std::array<float, detail::kLongestPeakOutWindow> absolutes;
-    std::size_t i = 0;
     if constexpr (Mode == OscillatorMode::Histogram) {
-        // Where the level surely lies below the floor, the floor is the
-        // result, without the level's long chain of sums.
-        window(w - k, [&](const Record& record) { absolutes[i++] = detail::storedAbsolute<Mode>(record); });
-        if (detail::levelSurelyBelow(floor, a, absolutes.data(), earlier, deviations)) {
-            out.histogram.peakOutLevel = floor;
-        } else {
-            float total = a;
-            for (std::size_t j = 0; j < earlier; ++j) total += absolutes[j];
-            const float level = detail::peakOutLevel(a, total, absolutes.data(), earlier, deviations);
-            out.histogram.peakOutLevel = floor > level ? floor : level;
-        }
+        out.histogram.peakOutLevel = detail::histogramPeakOutLevel(series, params, n, w, a);
     } else {
+        const std::int64_t k = detail::peakOutWindow<Mode>(n);
+        const float floor = params.peakOutFloor;
+        std::array<float, detail::kLongestPeakOutWindow> absolutes;
+        std::size_t i = 0;
         float total = a;
         window(w - k, [&](const Record& record) {
             const float x = detail::storedAbsolute<Mode>(record);
             absolutes[i++] = x;
             total += x;
         });
-        const float level = detail::peakOutLevel(a, total, absolutes.data(), earlier, deviations);
+        const float level =
+            detail::peakOutLevel(a, total, absolutes.data(), static_cast<std::size_t>(k), params.peakOutDeviations);
         out.levels.upperLevel = floor > level ? floor : level;
         out.levels.lowerLevel = level > floor ? floor : level;
     }

@@ -16,14 +16,16 @@
 #include "frame/bar_series.h"
 #include "oscillator/mark_index.h"
 #include "oscillator/oscillator_bar.h"
+#include "oscillator/oscillator_parameters.h"
 #include "oscillator/oscillator_step.h"
 
 namespace oscillator {
 
 namespace detail {
 
-// The level a peak bar's absolute value must exceed: its peak-out level
-// (Histogram) or its lower level (Levels).
+// The level a peak bar's absolute value must exceed: its stored peak-out
+// level (Histogram; the floor where its value was below the floor, see
+// histogramPeakOutLevel) or its lower level (Levels).
 template <OscillatorMode Mode, class Record>
 float storedPeakOutLevel(const Record& r) {
     if constexpr (Mode == OscillatorMode::Histogram) {
@@ -58,8 +60,21 @@ struct HistogramPeakOut {
     float peakOutAge = -1.0f;   // bars since the reported peak, -1.0 when none is reported
 };
 
+// zorvi's peak-out level of stage n, formed only where something reads it.
+// The level is never below the floor, so an absolute histogram a below the
+// floor reaches it nowhere: the peak-out flag is then false, and a peak with
+// that value is never reported (a report needs the value above its level).
+// There the floor stands in for the level, and tells both the same; so the
+// oscillator step can leave the level out (formsPeakOutLevel).
+template <class Record>
+float histogramPeakOutLevel(const frame::BarSeries<Record>& series, const OscillatorParameters& params,
+                            const StepPositions& at, float a) {
+    if (a < params.peakOutFloor) return params.peakOutFloor;
+    return detail::histogramPeakOutLevel(series, params, at.n, at.w, a);
+}
+
 // zorvi's peak-out for stage n: a and e are the absolute histogram and the
-// peak-out level just computed, setup the bar's divergence setup code
+// peak-out level (or what stands in for it) just computed, setup the bar's divergence setup code
 // (1 at highs, -1 at lows, 0).
 template <class Record>
 HistogramPeakOut histogramPeakOut(frame::BarSeries<Record>& series, float a, float e, std::int32_t n,

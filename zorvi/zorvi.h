@@ -74,6 +74,9 @@ struct ZorviRules {
     // The histogram follows the oscillator; its peaks are matched with the swings.
     static constexpr oscillator::OscillatorMode kMode = oscillator::OscillatorMode::Histogram;
     static constexpr float ZorviBar::*kMatched = &ZorviBar::histogram;
+    // The peak-out level is read only where the current value reaches the
+    // floor and by a peak's report: publishPeakOut forms it.
+    static constexpr bool kStepFormsLevels = false;
     // Strict outside bars; both engines keep the distances of their last event.
     static constexpr swing::SwingOptions kSwingOptions{swing::ClassifierVariant::StrictOutside, false};
     // A warm-up run leaves the swing marks; every run stores the marks and
@@ -97,11 +100,16 @@ struct ZorviRules {
         out.peakOutAge = -1.0f;
         out.peakOut = false;
     }
-    static void publishPeakOut(Results& out, frame::BarSeries<Record>& series, const oscillator::OscillatorResult& step,
-                               const oscillator::StepPositions&, std::int32_t n, std::int32_t setup,
+    // The peak-out level (or the floor standing in for it), formed here and
+    // stored with the record, where a later peak's report reads it.
+    static void publishPeakOut(Results& out, frame::BarSeries<Record>& series,
+                               const oscillator::OscillatorParameters& params, oscillator::OscillatorResult& step,
+                               const oscillator::StepPositions& at, std::int32_t n, std::int32_t setup,
                                const oscillator::DivergenceState& state) {
-        const oscillator::HistogramPeakOut peak = oscillator::histogramPeakOut(
-            series, step.histogram.histogramAbs, step.histogram.peakOutLevel, n, setup, state);
+        const float a = step.histogram.histogramAbs;
+        step.histogram.peakOutLevel = oscillator::histogramPeakOutLevel(series, params, at, a);
+        const oscillator::HistogramPeakOut peak =
+            oscillator::histogramPeakOut(series, a, step.histogram.peakOutLevel, n, setup, state);
         out.peakOut = peak.peakOut;
         out.peakOutAge = peak.peakOutAge;
     }

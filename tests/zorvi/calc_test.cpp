@@ -231,7 +231,12 @@ TEST(ZorviCalc, SkippedBarNumberShiftsThePositions) {
         ASSERT_EQ(t.record(n - 1).bar, n + 1);
         const oscillator::DivergenceState before = t.z.state();
         EXPECT_EQ(t.calc(b), 1);
-        const std::string stored = zt::stepFields(t.record(n - 1));
+        const std::string stored = zt::stepFields(t.z, n - 1);
+        // The record keeps the level where its absolute histogram reaches
+        // the floor, and the floor where it does not.
+        const ZorviBar& r = t.record(n - 1);
+        const float floor = zt::kDefaults.peakOutFloor;
+        EXPECT_EQ(r.peakOutLevel, r.histogramAbs < floor ? floor : zt::formedPeakOutLevel(t.z, n - 1));
         hash = fnv1a(hash, stored + "\n");
         if (pinned.count(n) != 0) {
             EXPECT_EQ(stored, pinned.at(n));
@@ -259,7 +264,7 @@ TEST(ZorviCalc, ACalcThatSkipsBarsComputesOnlyTheBarBefore) {
     EXPECT_EQ(t.calc(152), 1);
     EXPECT_EQ(t.getters().newbar, 1.0f);
     // Bar 151's stages, pinned, from the zeros of bar 150 as the bar before.
-    EXPECT_EQ(zt::stepFields(t.record(150)),
+    EXPECT_EQ(zt::stepFields(t.z, 150),
               "-0.00333967549 0.0209208392 2.77237606 0 13.0172577 7.77343464 7.77343464 20.1907902");
     t.feed(bars, 153, 400);
     EXPECT_EQ(zt::derived(t.record(149)), zt::fresh());  // bar 150

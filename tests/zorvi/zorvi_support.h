@@ -147,12 +147,25 @@ inline std::string derived(const zorvi::Zorvi& z, std::size_t from, std::size_t 
     return text;
 }
 
-// The oscillator step's eight results as stored in a record, as text.
-inline std::string stepFields(const zorvi::ZorviBar& r) {
+// The peak-out level of the record at `position` (stage position + 1) as
+// the oscillator step forms it from the stored absolute histograms, also
+// where the record keeps the floor in its place; 0 before the level's stage.
+inline float formedPeakOutLevel(const zorvi::Zorvi& z, std::size_t position) {
+    const auto n = static_cast<std::int32_t>(position + 1);
+    if (n < oscillator::Stages::peakOutLevel) return 0.0f;
+    const zorvi::ZorviBar& r = z.bars()[position];
+    const auto at = r.bar == n ? oscillator::StepPositions::aligned(n) : oscillator::StepPositions::shifted(n);
+    return oscillator::detail::histogramPeakOutLevel(z.bars(), z.oscillatorParameters(), n, at.w, r.histogramAbs);
+}
+
+// The oscillator step's eight results of the record at `position`, as text:
+// the seven it stores, and the level it forms.
+inline std::string stepFields(const zorvi::Zorvi& z, std::size_t position) {
+    const zorvi::ZorviBar& r = z.bars()[position];
     std::ostringstream o;
     o.precision(9);
     o << r.logReturn << ' ' << r.volatility << ' ' << r.upStrength << ' ' << r.downStrength << ' ' << r.oscillator
-      << ' ' << r.histogram << ' ' << r.histogramAbs << ' ' << r.peakOutLevel;
+      << ' ' << r.histogram << ' ' << r.histogramAbs << ' ' << formedPeakOutLevel(z, position);
     return o.str();
 }
 
