@@ -81,7 +81,7 @@ private:
 };
 
 // `total` plus the values, added one by one in order (eight to a loop
-// step, which changes nothing of the order).
+// step, then four, which changes nothing of the order).
 inline float addInOrder(float total, const float* values, std::int64_t count) {
     std::int64_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -93,6 +93,13 @@ inline float addInOrder(float total, const float* values, std::int64_t count) {
         total += values[i + 5];
         total += values[i + 6];
         total += values[i + 7];
+    }
+    if (i + 4 <= count) {
+        total += values[i];
+        total += values[i + 1];
+        total += values[i + 2];
+        total += values[i + 3];
+        i += 4;
     }
     for (; i < count; ++i) total += values[i];
     return total;
