@@ -36,18 +36,24 @@ public:
     // The record at `position` now holds `value`.
     void keep(std::int64_t position, float value) {
         if (capacity_ == 0) return;
+        std::int64_t s;
         if (position == end_) {
-            endSlot_ = endSlot_ + 1 == capacity_ ? 0 : endSlot_ + 1;
-            ++end_;
-            if (held_ < capacity_) ++held_;
-        } else if (position > end_ || position < end_ - held_) {
+            // The next position, the usual case: it goes in the slot of end_.
+            s = endSlot_;
+            endSlot_ = s + 1 == capacity_ ? 0 : s + 1;
             end_ = position + 1;
-            held_ = 1;
-            endSlot_ = 0;
+            if (held_ < capacity_) ++held_;
+        } else {
+            if (position > end_ || position < end_ - held_) {
+                end_ = position + 1;
+                held_ = 1;
+                endSlot_ = 0;
+            }
+            s = slot(position);
         }
-        const std::int64_t s = slot(position);
-        slots_[static_cast<std::size_t>(s)] = value;
-        slots_[static_cast<std::size_t>(s + capacity_)] = value;
+        float* const slots = slots_.data();
+        slots[s] = value;
+        slots[s + capacity_] = value;
     }
 
     // The values of positions first ... first + count - 1, in order, or
@@ -75,7 +81,7 @@ private:
 };
 
 // `total` plus the values, added one by one in order (eight to a loop
-// step, which changes nothing of the order).
+// step, then four, which changes nothing of the order).
 inline float addInOrder(float total, const float* values, std::int64_t count) {
     std::int64_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -87,6 +93,13 @@ inline float addInOrder(float total, const float* values, std::int64_t count) {
         total += values[i + 5];
         total += values[i + 6];
         total += values[i + 7];
+    }
+    if (i + 4 <= count) {
+        total += values[i];
+        total += values[i + 1];
+        total += values[i + 2];
+        total += values[i + 3];
+        i += 4;
     }
     for (; i < count; ++i) total += values[i];
     return total;
