@@ -66,6 +66,14 @@ struct MarkIndex {
         read(series, position);
     }
 
+    // The same for the record just stored at the position, which the
+    // caller holds: it need not be looked up again.
+    template <class Record>
+    void refreshStored(const frame::BarSeries<Record>& series, std::int64_t position, const Record& stored) {
+        sync(series);
+        change(position, membershipsOf(stored));
+    }
+
     // Makes room for every position of the series, so that neither refresh()
     // nor sync() allocates until the series grows again.
     // The room starts at 1024 positions (a few years of daily bars, made
