@@ -34,6 +34,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -63,6 +64,14 @@ struct MarkIndex {
     void refresh(const frame::BarSeries<Record>& series, std::int64_t position) {
         sync(series);
         read(series, position);
+    }
+
+    // The same for the record just stored at the position, which the
+    // caller holds: it need not be looked up again.
+    template <class Record>
+    void refreshStored(const frame::BarSeries<Record>& series, std::int64_t position, const Record& stored) {
+        sync(series);
+        change(position, membershipsOf(stored));
     }
 
     // Makes room for every position of the series, so that neither refresh()
@@ -112,6 +121,16 @@ struct MarkIndex {
         return flagSets()[packedFlags(r)] | notAbove << 7 | notBelow << 8 | up << 9 | down << 10;
     }
 
+    // The same again, for a record stored long enough ago (one appended
+    // since the last look): its eight flags read in one load.
+    template <class Record>
+    static std::uint32_t settledMembershipsOf(const Record& r) {
+        using M = std::uint32_t;
+        const M notAbove = !(r.oscillator > 0.0f), notBelow = !(r.oscillator < 0.0f);
+        const M up = r.divCode == 1, down = r.divCode == -1;
+        return flagSets()[packedFlagsAtOnce(r)] | notAbove << 7 | notBelow << 8 | up << 9 | down << 10;
+    }
+
 private:
     using Memberships = std::uint32_t;  // bit i: member of the set kSets[i]
 
@@ -122,6 +141,28 @@ private:
         return unsigned{f.aEvent} | unsigned{f.aEventHigh} << 1 | unsigned{f.aSecondEvent} << 2 |
                unsigned{f.aSecondEventHigh} << 3 | unsigned{f.swingHighMark} << 4 | unsigned{f.swingLowMark} << 5 |
                unsigned{f.pivotHighMark} << 6 | unsigned{f.pivotLowMark} << 7;
+    }
+
+    // The same byte from one 8-byte load: each flag is a byte 0 or 1, in
+    // the order of the bits, and the product moves byte k's bit to bit
+    // 56 + k (the partial products never overlap, so nothing carries).
+    static unsigned packedFlagsAtOnce(const DivergenceFields& f) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        static_assert(offsetof(DivergenceFields, pivotLowMark) == offsetof(DivergenceFields, aEvent) + 7 &&
+                          offsetof(DivergenceFields, aEventHigh) == offsetof(DivergenceFields, aEvent) + 1 &&
+                          offsetof(DivergenceFields, aSecondEvent) == offsetof(DivergenceFields, aEvent) + 2 &&
+                          offsetof(DivergenceFields, aSecondEventHigh) == offsetof(DivergenceFields, aEvent) + 3 &&
+                          offsetof(DivergenceFields, swingHighMark) == offsetof(DivergenceFields, aEvent) + 4 &&
+                          offsetof(DivergenceFields, swingLowMark) == offsetof(DivergenceFields, aEvent) + 5 &&
+                          offsetof(DivergenceFields, pivotHighMark) == offsetof(DivergenceFields, aEvent) + 6 &&
+                          sizeof(bool) == 1,
+                      "the eight flags are consecutive bytes in the order of their bits");
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, &f.aEvent, sizeof bytes);
+        return static_cast<unsigned>((bytes * std::uint64_t{0x0102040810204080}) >> 56);
+#else
+        return packedFlags(f);
+#endif
     }
 
     // What each packed combination of the flags gives by the definition; the
@@ -154,7 +195,7 @@ private:
         for (; covered > size; --covered) forget(covered - 1);
         // A position the index has not read yet belongs to no set: its
         // record joins the sets it belongs to, with none to leave.
-        for (; covered < size; ++covered) join(covered, membershipsOf(series[static_cast<std::size_t>(covered)]));
+        for (; covered < size; ++covered) join(covered, settledMembershipsOf(series[static_cast<std::size_t>(covered)]));
     }
 
     void makeRoom(std::int64_t size) {

@@ -42,7 +42,7 @@ void storeRecord(frame::BarSeries<Record>& series, DivergenceState& state, std::
     if (options.clearPeakOutReport) r.peakOutReported = false;
     r.pivotHighMark = b.highMark();
     r.pivotLowMark = b.lowMark();
-    state.marks.refresh(series, position);
+    state.marks.refreshStored(series, position, r);
 }
 
 }  // namespace oscillator

@@ -89,6 +89,8 @@ TEST(MarkIndex, PackedFlagsGiveTheMembershipsOfTheDefinition) {
                     r.divCode = code;
                     ASSERT_EQ(MarkIndex::membershipsOf(r), MarkIndex::plainMembershipsOf(r))
                         << "flags " << combination << ", oscillator " << oscillator << ", code " << code;
+                    ASSERT_EQ(MarkIndex::settledMembershipsOf(r), MarkIndex::plainMembershipsOf(r))
+                        << "flags " << combination << ", oscillator " << oscillator << ", code " << code;
                 }
             }
         }
