@@ -115,20 +115,24 @@ struct MarkIndex {
     // and the oscillator's sign and the setup code added.
     template <class Record>
     static std::uint32_t membershipsOf(const Record& r) {
-        using M = std::uint32_t;
-        const M notAbove = !(r.oscillator > 0.0f), notBelow = !(r.oscillator < 0.0f);
-        const M up = r.divCode == 1, down = r.divCode == -1;
-        return flagSets()[packedFlags(r)] | notAbove << 7 | notBelow << 8 | up << 9 | down << 10;
+        return withSignAndSetup(r, flagSets()[packedFlags(r)]);
     }
 
     // The same again, for a record stored long enough ago (one appended
     // since the last look): its eight flags read in one load.
     template <class Record>
     static std::uint32_t settledMembershipsOf(const Record& r) {
+        return withSignAndSetup(r, flagSets()[packedFlagsAtOnce(r)]);
+    }
+
+    // `fromFlags`, the sets the eight flags give, with those the
+    // oscillator's sign and the setup code give.
+    template <class Record>
+    static std::uint32_t withSignAndSetup(const Record& r, std::uint32_t fromFlags) {
         using M = std::uint32_t;
         const M notAbove = !(r.oscillator > 0.0f), notBelow = !(r.oscillator < 0.0f);
         const M up = r.divCode == 1, down = r.divCode == -1;
-        return flagSets()[packedFlagsAtOnce(r)] | notAbove << 7 | notBelow << 8 | up << 9 | down << 10;
+        return fromFlags | notAbove << 7 | notBelow << 8 | up << 9 | down << 10;
     }
 
 private:
